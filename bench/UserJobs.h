@@ -38,6 +38,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -307,6 +308,69 @@ public:
     JobPrompts prompts;
 };
 
+// ---- a run --------------------------------------------------------------------------------
+
+struct JobRun {
+    double now = 0;
+    double raw = 0;
+    double peakMB = 0;       // the program's
+    double reportPeakMB = 0; // the report process's, when the job used it
+};
+
+
+// The run's outcome: the job's own failure (a window not driven, an unexpected prompt) skips it.
+inline bool finished(benchmark::State& state, const Program& program)
+{
+    QString failure = driveFailure();
+    if (failure.isEmpty() && !program.prompts.failures().isEmpty())
+        failure = program.prompts.failures().join(u"; ");
+    if (failure.isEmpty())
+        return true;
+    state.SkipWithError(qPrintable(failure));
+    return false;
+}
+
+// One run of a job on an installation: the program started on it, then `job` given the program and
+// the run to fill (it sets the windows' steps and the answers, and starts the job). Nothing when the
+// program did not come up or the job was not driven as expected (the benchmark skipped, saying why).
+inline std::optional<JobRun> runJob(benchmark::State& state, const QString& registry, const std::function<void(Program&, JobRun&)>& job)
+{
+    JobRun run;
+    Program program(registry);
+    if (!program.start()) {
+        state.SkipWithError("the main window did not come up");
+        return std::nullopt;
+    }
+    job(program, run);
+    if (!finished(state, program))
+        return std::nullopt;
+    return run;
+}
+
+// The job started by `start` (a click, a menu item) timed to its last message, a notice on the way
+// left out, and the program's peak memory meanwhile (and the report process's).
+inline void timeToLastMessage(Program& program, JobRun& run, const std::function<void()>& start)
+{
+    Peak peak;
+    peak.reset();
+    program.prompts.startTiming();
+    start();
+    run.now = program.prompts.jobSeconds();
+    run.peakMB = peak.programMB();
+    run.reportPeakMB = peak.childrenMB();
+}
+
+// The same for a job that ends without a message: until `start` returns, every box's time left out.
+inline void timeUntilDone(Program& program, JobRun& run, const std::function<void()>& start)
+{
+    Peak peak;
+    peak.reset();
+    program.prompts.startTiming();
+    start();
+    run.now = program.prompts.secondsUntilNow();
+    run.peakMB = peak.programMB();
+}
+
 // ---- the raw work ----------------------------------------------------------------------------
 
 // A database opened as the program's connections open theirs (flags, cache, foreign keys, busy
@@ -371,14 +435,27 @@ inline bool copySynced(const QString& from, const QString& to)
     return true;
 }
 
+// Bytes written to a new file and to the disk, as a job's file is.
+inline void writeSynced(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(bytes);
+    file.flush();
+    ::fsync(file.handle());
+}
+
+// The seconds the raw work takes.
+inline double rawSeconds(const std::function<void()>& work)
+{
+    const double start = clockSeconds();
+    work();
+    return clockSeconds() - start;
+}
+
 // ---- the table -------------------------------------------------------------------------------
 
-struct JobRun {
-    double now = 0;
-    double raw = 0;
-    double peakMB = 0;       // the program's
-    double reportPeakMB = 0; // the report process's, when the job used it
-};
 
 struct JobRow {
     std::string job;

@@ -50,18 +50,6 @@ std::string grownSize()
     return size;
 }
 
-// The run's outcome: the job's own failure (a window not driven, an unexpected prompt) skips it.
-bool finished(benchmark::State& state, const Program& program)
-{
-    QString failure = bench::driveFailure();
-    if (failure.isEmpty() && !program.prompts.failures().isEmpty())
-        failure = program.prompts.failures().join(u"; ");
-    if (failure.isEmpty())
-        return true;
-    state.SkipWithError(qPrintable(failure));
-    return false;
-}
-
 // A unit chosen in a window's State-NWCG and level combos, as typed into each and left.
 void chooseUnit(QWidget* window, const QString& state, const QStringList& levels)
 {
@@ -80,6 +68,8 @@ void chooseUnit(QWidget* window, const QString& state, const QStringList& levels
 
 const QStringList kEveryLevel(4, QStringLiteral("(Wildcard)"));
 
+QString registryOf(const bench::InstallationCopy& copy) { return copy.path(QStringLiteral("registry.reg")); }
+
 // ---- Compact ---------------------------------------------------------------------------------
 
 // The first compact after the start, from the System Administration menu, its backup notice answered
@@ -89,36 +79,23 @@ void BM_Compact(benchmark::State& state)
 {
     for (auto _ : state) {
         bench::InstallationCopy copy(grownFolder());
-        JobRun run;
-        {
-            Program program(copy.path(QStringLiteral("registry.reg")));
-            if (!program.start()) {
-                state.SkipWithError("the main window did not come up");
-                break;
-            }
+        std::optional<JobRun> run = bench::runJob(state, registryOf(copy), [](Program& program, JobRun& r) {
             program.prompts.answer(platform::ui::OK); // the backup's notice
             program.prompts.answer(platform::ui::OK); // "Database successfully compacted."
-            bench::Peak peak;
-            peak.reset();
-            program.prompts.startTiming();
-            Program::choose(QStringLiteral("mnuOptions_SA_COMPACT"));
-            run.now = program.prompts.jobSeconds();
-            run.peakMB = peak.programMB();
-            if (!finished(state, program))
-                break;
-        }
+            bench::timeToLastMessage(program, r, [] { Program::choose(QStringLiteral("mnuOptions_SA_COMPACT")); });
+        });
+        if (!run)
+            break;
         // On the bytes that were compacted: the backup the job left.
         const QString original = copy.path(QStringLiteral("ZefraCMPBU.mdb"));
-        const double raw = bench::clockSeconds();
-        bench::copySynced(original, copy.path(QStringLiteral("RawCopy.mdb")));
-        {
-            bench::RawDatabase db(original);
-            db.run("VACUUM INTO '" + copy.path(QStringLiteral("RawVacuum.mdb")).toUtf8() + "'");
-        }
-        bench::syncFile(copy.path(QStringLiteral("RawVacuum.mdb")));
-        bench::RawDatabase(copy.path(QStringLiteral("RawVacuum.mdb"))).run("PRAGMA quick_check(1)");
-        run.raw = bench::clockSeconds() - raw;
-        bench::addRun(state, "Compact, first run from the menu", grownSize(), run);
+        const QString vacuumed = copy.path(QStringLiteral("RawVacuum.mdb"));
+        run->raw = bench::rawSeconds([&] {
+            bench::copySynced(original, copy.path(QStringLiteral("RawCopy.mdb")));
+            bench::RawDatabase(original).run("VACUUM INTO '" + vacuumed.toUtf8() + "'");
+            bench::syncFile(vacuumed);
+            bench::RawDatabase(vacuumed).run("PRAGMA quick_check(1)");
+        });
+        bench::addRun(state, "Compact, first run from the menu", grownSize(), *run);
     }
 }
 BENCHMARK(BM_Compact)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
@@ -135,30 +112,18 @@ void BM_DeleteByOrganization(benchmark::State& state)
         bench::InstallationCopy copy(grownFolder());
         const QString rawCopy = copy.path(QStringLiteral("Raw.mdb"));
         QFile::copy(copy.applicationMdb(), rawCopy);
-        JobRun run;
-        {
-            Program program(copy.path(QStringLiteral("registry.reg")));
-            if (!program.start()) {
-                state.SkipWithError("the main window did not come up");
-                break;
-            }
-            bench::Peak peak;
+        std::optional<JobRun> run = bench::runJob(state, registryOf(copy), [](Program& program, JobRun& r) {
             program.steps.on(QStringLiteral("frmGroupRossDelete"), [&](QWidget* w) {
                 chooseUnit(w, QStringLiteral("ZQBIG"), kEveryLevel);
                 program.prompts.answer(platform::ui::Yes); // "Are you sure ...?"
                 program.prompts.answer(platform::ui::OK);  // "... Personnel successfully deleted. ..."
-                peak.reset();
-                program.prompts.startTiming();
-                bench::click(w, QStringLiteral("cmdSelPeople(0)"));
-                run.now = program.prompts.jobSeconds();
-                run.peakMB = peak.programMB();
+                bench::timeToLastMessage(program, r, [w] { bench::click(w, QStringLiteral("cmdSelPeople(0)")); });
             });
             Program::choose(QStringLiteral("mnuOptions_Deletegroup"));
-            if (!finished(state, program))
-                break;
-        }
-        const double raw = bench::clockSeconds();
-        {
+        });
+        if (!run)
+            break;
+        run->raw = bench::rawSeconds([&] {
             bench::RawDatabase db(rawCopy);
             QByteArray lines;
             db.run("BEGIN; SELECT p_last_name, p_middle_initial, p_first_name FROM tbl_zefra_persons WHERE p_state_nwcg = 'ZQBIG'",
@@ -167,11 +132,7 @@ void BM_DeleteByOrganization(benchmark::State& state)
                                 QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))) + "  First Name = " +
                                 QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 2))) + "\r\n";
                    });
-            QFile audit(copy.path(QStringLiteral("RawDeletes.txt")));
-            audit.open(QIODevice::WriteOnly);
-            audit.write(lines);
-            audit.flush();
-            ::fsync(audit.handle());
+            bench::writeSynced(copy.path(QStringLiteral("RawDeletes.txt")), lines);
             QByteArray script = "CREATE TEMP TABLE gone AS SELECT p_person_id FROM tbl_zefra_persons WHERE p_state_nwcg = 'ZQBIG';";
             for (const char* detail : {"tbl_zefra_persons_quals pq", "tbl_zefra_persons_training ptra", "tbl_zefra_persons_experience pe",
                                        "tbl_zefra_persons_phone_numbers pph", "tbl_zefra_persons_targets ptar",
@@ -181,9 +142,8 @@ void BM_DeleteByOrganization(benchmark::State& state)
             }
             script += "DELETE FROM tbl_zefra_persons WHERE p_person_id IN gone; COMMIT;";
             db.run(script);
-        }
-        run.raw = bench::clockSeconds() - raw;
-        bench::addRun(state, "Delete by Organization (ZQBIG)", grownSize(), run);
+        });
+        bench::addRun(state, "Delete by Organization (ZQBIG)", grownSize(), *run);
     }
 }
 BENCHMARK(BM_DeleteByOrganization)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
@@ -213,28 +173,17 @@ void BM_ExportEveryTable(benchmark::State& state)
     for (auto _ : state) {
         bench::InstallationCopy copy(grownFolder());
         const QString file = copy.path(QStringLiteral("ZefraExpAll.mdb"));
-        JobRun run;
-        {
-            Program program(copy.path(QStringLiteral("registry.reg")));
-            if (!program.start()) {
-                state.SkipWithError("the main window did not come up");
-                break;
-            }
-            bench::Peak peak;
+        std::optional<JobRun> run = bench::runJob(state, registryOf(copy), [&file](Program& program, JobRun& r) {
             program.steps.on(QStringLiteral("frmExport"), [&](QWidget* w) {
                 bench::click(w, QStringLiteral("cmdSelAll"));
                 program.prompts.answerFile(file);
                 program.prompts.answer(platform::ui::OK); // "The Export Database ... is now complete."
-                peak.reset();
-                program.prompts.startTiming();
-                bench::click(w, QStringLiteral("cmdExportSel"));
-                run.now = program.prompts.jobSeconds();
-                run.peakMB = peak.programMB();
+                bench::timeToLastMessage(program, r, [w] { bench::click(w, QStringLiteral("cmdExportSel")); });
             });
             Program::choose(QStringLiteral("mnuOptions_SA_EXPORT"));
-            if (!finished(state, program))
-                break;
-        }
+        });
+        if (!run)
+            break;
         QByteArray script = "ATTACH '" + copy.path(QStringLiteral("RawExp.mdb")).toUtf8() + "' AS x; BEGIN;";
         for (const xch::CatalogueRow& row : exportedTables(copy.applicationMdb()))
             script += QStringLiteral("CREATE TABLE x.\"%1_IP%2\" AS SELECT '  ' AS UpdateMsg, * FROM main.\"%1\";")
@@ -242,10 +191,8 @@ void BM_ExportEveryTable(benchmark::State& state)
                           .arg(row.importPriority)
                           .toUtf8();
         script += "CREATE TABLE x.links AS SELECT '  ' AS UpdateMsg, * FROM main.tbl_zefra_orgs_stations; COMMIT;";
-        const double raw = bench::clockSeconds();
-        bench::RawDatabase(copy.applicationMdb()).run(script);
-        run.raw = bench::clockSeconds() - raw;
-        bench::addRun(state, "Export of every table", grownSize(), run);
+        run->raw = bench::rawSeconds([&] { bench::RawDatabase(copy.applicationMdb()).run(script); });
+        bench::addRun(state, "Export of every table", grownSize(), *run);
     }
 }
 BENCHMARK(BM_ExportEveryTable)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
@@ -338,14 +285,7 @@ void importRun(benchmark::State& state, bool twice)
         }
         // The raw's database as the job finds it.
         QFile::copy(copy.applicationMdb(), rawTarget);
-        JobRun run;
-        {
-            Program program(copy.path(QStringLiteral("registry.reg")));
-            if (!program.start()) {
-                state.SkipWithError("the main window did not come up");
-                break;
-            }
-            bench::Peak peak;
+        std::optional<JobRun> run = bench::runJob(state, registryOf(copy), [&](Program& program, JobRun& r) {
             program.steps.on(QStringLiteral("frmImport"), [&](QWidget* w) {
                 auto* folders = bench::control<zefra::DirListBox>(w, QStringLiteral("dirDirectories"));
                 auto* files = bench::control<zefra::FileListBox>(w, QStringLiteral("filFiles"));
@@ -361,23 +301,19 @@ void importRun(benchmark::State& state, bool twice)
                 emit files->itemClicked(named.front());
                 program.prompts.answer(platform::ui::OK); // the backup's notice
                 program.prompts.answer(platform::ui::OK); // the end of the import
-                peak.reset();
-                program.prompts.startTiming();
-                bench::click(w, QStringLiteral("cmdSelect"));
-                run.now = program.prompts.jobSeconds();
-                run.peakMB = peak.programMB();
+                bench::timeToLastMessage(program, r, [w] { bench::click(w, QStringLiteral("cmdSelect")); });
             });
             Program::choose(QStringLiteral("mnuOptions_SA_IMPORT"));
-            if (!finished(state, program))
-                break;
-        }
+        });
+        if (!run)
+            break;
         const QByteArray script = rawImportScript(rawFile, rawTarget);
-        const double raw = bench::clockSeconds();
-        bench::copySynced(rawTarget, copy.path(QStringLiteral("RawBackup.mdb")));
-        bench::RawDatabase(rawTarget).run(script);
-        run.raw = bench::clockSeconds() - raw;
+        run->raw = bench::rawSeconds([&] {
+            bench::copySynced(rawTarget, copy.path(QStringLiteral("RawBackup.mdb")));
+            bench::RawDatabase(rawTarget).run(script);
+        });
         bench::addRun(state, twice ? "Import, second time (every row there)" : "Import into a new installation",
-                      grownSize() + " exported", run);
+                      grownSize() + " exported", *run);
     }
 }
 
@@ -395,14 +331,8 @@ void BM_RossExportZQBIG(benchmark::State& state)
 {
     for (auto _ : state) {
         bench::InstallationCopy copy(grownFolder());
-        JobRun run;
-        {
-            Program program(copy.path(QStringLiteral("registry.reg")));
-            if (!program.start()) {
-                state.SkipWithError("the main window did not come up");
-                break;
-            }
-            bench::Peak peak;
+        const QString file = copy.path(QStringLiteral("ross_zqbig.xml"));
+        std::optional<JobRun> run = bench::runJob(state, registryOf(copy), [&file](Program& program, JobRun& r) {
             program.steps.on(QStringLiteral("frmAdvancedExport"), [](QWidget* w) { bench::click(w, QStringLiteral("cmdPerSel(1)")); });
             program.steps.on(QStringLiteral("frmGroupRossExport"), [&](QWidget* w) {
                 chooseUnit(w, QStringLiteral("ZQBIG"), kEveryLevel);
@@ -411,53 +341,42 @@ void BM_RossExportZQBIG(benchmark::State& state)
                 if (auto* box = bench::control<QLineEdit>(w, QStringLiteral("txtPO")))
                     box->setText(QStringLiteral("ZQBIG"));
                 bench::click(w, QStringLiteral("Option1(1)"));
-                program.prompts.answerFile(copy.path(QStringLiteral("ross_zqbig.xml")));
+                program.prompts.answerFile(file);
                 program.prompts.answer(platform::ui::OK); // "ROSS Export file (Group selection) successfully created. ..."
-                peak.reset();
-                program.prompts.startTiming();
-                bench::click(w, QStringLiteral("cmdSelPeople(0)"));
-                run.now = program.prompts.jobSeconds();
-                run.peakMB = peak.programMB();
-                if (!QFileInfo::exists(copy.path(QStringLiteral("ross_zqbig.xml"))))
+                bench::timeToLastMessage(program, r, [w] { bench::click(w, QStringLiteral("cmdSelPeople(0)")); });
+                if (!QFileInfo::exists(file))
                     bench::failDrive(QStringLiteral("no ROSS file was written"));
             });
             Program::choose(QStringLiteral("mnuOptions_EXP_ROSS"));
-            if (!finished(state, program))
-                break;
-        }
-        const double raw = bench::clockSeconds();
-        {
-            bench::RawDatabase db(copy.applicationMdb());
+        });
+        if (!run)
+            break;
+        run->raw = bench::rawSeconds([&] {
             QByteArray out;
-            const auto keep = [&out](sqlite3_stmt* st) {
-                for (int c = 0; c < sqlite3_column_count(st); ++c)
-                    out += QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, c))) + '\t';
-                out += "\r\n";
-            };
-            db.run("SELECT rowid, p_person_id, p_last_name, p_first_name, p_middle_initial, p_employment_status, p_sex, p_weight, "
-                   "p_primary_jet_port, p_electronic_address, p_fitness_level, strftime('%m/%d/%Y', p_fitness_expiration_date) "
-                   "FROM tbl_zefra_persons WHERE p_state_nwcg = 'ZQBIG';"
-                   "SELECT pph_person_id, pph_phone_number_type, trim(pph_phone_number) FROM tbl_zefra_persons_phone_numbers "
-                   "JOIN tbl_zefra_persons ON p_person_id = pph_person_id WHERE p_state_nwcg = 'ZQBIG' ORDER BY pph_person_id, "
-                   "tbl_zefra_persons_phone_numbers.rowid;"
-                   "SELECT pq_person_id, pq_qual_code, pq_qual_type, strftime('%m/%d/%Y', pq_expiration_date) FROM tbl_zefra_persons "
-                   "JOIN tbl_zefra_persons_quals ON p_person_id = pq_person_id JOIN tbl_zefra_jobs_skills ON job_code = "
-                   "pq_qual_code AND job_risk_type = pq_qual_risk_type WHERE p_state_nwcg = 'ZQBIG' AND pq_qual_type IN ('JOB', "
-                   "'TRN') AND (CASE WHEN p_fitness_expiration_date < datetime('now', 'localtime') THEN 0 WHEN p_fitness_level = "
-                   "'A' THEN 3 WHEN p_fitness_level = 'M' THEN 2 WHEN p_fitness_level = 'L' THEN 1 WHEN p_fitness_level = 'N' "
-                   "THEN 0 WHEN p_fitness_level IS NULL THEN 3 END) >= (CASE WHEN job_fitness_requirement = 'A' THEN 3 WHEN "
-                   "job_fitness_requirement = 'M' THEN 2 WHEN job_fitness_requirement = 'L' THEN 1 WHEN "
-                   "job_fitness_requirement = 'N' THEN 0 END) AND pq_expiration_date > datetime('now', 'localtime') ORDER BY "
-                   "pq_person_id, pq_preferrred_position, pq_qual_code, pq_qual_risk_type",
-                   keep);
-            QFile file(copy.path(QStringLiteral("raw_ross.txt")));
-            file.open(QIODevice::WriteOnly);
-            file.write(out);
-            file.flush();
-            ::fsync(file.handle());
-        }
-        run.raw = bench::clockSeconds() - raw;
-        bench::addRun(state, "Export for ROSS, ZQBIG", grownSize(), run);
+            bench::RawDatabase(copy.applicationMdb())
+                .run("SELECT rowid, p_person_id, p_last_name, p_first_name, p_middle_initial, p_employment_status, p_sex, p_weight, "
+                     "p_primary_jet_port, p_electronic_address, p_fitness_level, strftime('%m/%d/%Y', p_fitness_expiration_date) "
+                     "FROM tbl_zefra_persons WHERE p_state_nwcg = 'ZQBIG';"
+                     "SELECT pph_person_id, pph_phone_number_type, trim(pph_phone_number) FROM tbl_zefra_persons_phone_numbers "
+                     "JOIN tbl_zefra_persons ON p_person_id = pph_person_id WHERE p_state_nwcg = 'ZQBIG' ORDER BY pph_person_id, "
+                     "tbl_zefra_persons_phone_numbers.rowid;"
+                     "SELECT pq_person_id, pq_qual_code, pq_qual_type, strftime('%m/%d/%Y', pq_expiration_date) FROM tbl_zefra_persons "
+                     "JOIN tbl_zefra_persons_quals ON p_person_id = pq_person_id JOIN tbl_zefra_jobs_skills ON job_code = "
+                     "pq_qual_code AND job_risk_type = pq_qual_risk_type WHERE p_state_nwcg = 'ZQBIG' AND pq_qual_type IN ('JOB', "
+                     "'TRN') AND (CASE WHEN p_fitness_expiration_date < datetime('now', 'localtime') THEN 0 WHEN p_fitness_level = "
+                     "'A' THEN 3 WHEN p_fitness_level = 'M' THEN 2 WHEN p_fitness_level = 'L' THEN 1 WHEN p_fitness_level = 'N' "
+                     "THEN 0 WHEN p_fitness_level IS NULL THEN 3 END) >= (CASE WHEN job_fitness_requirement = 'A' THEN 3 WHEN "
+                     "job_fitness_requirement = 'M' THEN 2 WHEN job_fitness_requirement = 'L' THEN 1 WHEN "
+                     "job_fitness_requirement = 'N' THEN 0 END) AND pq_expiration_date > datetime('now', 'localtime') ORDER BY "
+                     "pq_person_id, pq_preferrred_position, pq_qual_code, pq_qual_risk_type",
+                     [&out](sqlite3_stmt* st) {
+                         for (int c = 0; c < sqlite3_column_count(st); ++c)
+                             out += QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, c))) + '\t';
+                         out += "\r\n";
+                     });
+            bench::writeSynced(copy.path(QStringLiteral("raw_ross.txt")), out);
+        });
+        bench::addRun(state, "Export for ROSS, ZQBIG", grownSize(), *run);
     }
 }
 BENCHMARK(BM_RossExportZQBIG)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
@@ -472,53 +391,41 @@ struct ReportAsked {
     QString state;  // the unit's State-NWCG; "*" for every state
 };
 
-JobRun produceReport(benchmark::State& state, const bench::InstallationCopy& copy, const ReportAsked& asked)
+std::optional<JobRun> produceReport(benchmark::State& state, const bench::InstallationCopy& copy, const ReportAsked& asked)
 {
-    JobRun run;
-    Program program(copy.path(QStringLiteral("registry.reg")));
-    if (!program.start()) {
-        bench::failDrive(QStringLiteral("the main window did not come up"));
-        return run;
-    }
-    bench::Peak peak;
-    program.steps.on(QStringLiteral("frmRptReq_Generic"), [&](QWidget* w) {
-        auto* reports = bench::control<platform::ui::ArrayGrid>(w, QStringLiteral("grdtReports"));
-        auto* tabs = bench::control<platform::ui::TabStrip>(w, QStringLiteral("vstRptReq"));
-        if (!reports || !tabs)
-            return;
-        const int row = reports->findRow(0, asked.report);
-        if (row < 0 || !reports->setRow(row)) {
-            bench::failDrive(QStringLiteral("no report %1").arg(asked.report));
-            return;
-        }
-        for (int step = 0; step < 12 && tabs->tabCaption(tabs->tab()) != u"Finish"; ++step) {
-            if (tabs->tabCaption(tabs->tab()) == u"State-NWCG/Orgs Filter")
-                chooseUnit(w, asked.state, kEveryLevel);
-            bench::click(w, QStringLiteral("cmdNext"));
-            QCoreApplication::processEvents();
-        }
-        if (tabs->tabCaption(tabs->tab()) != u"Finish") {
-            bench::failDrive(QStringLiteral("the report request did not reach its Finish step"));
-            return;
-        }
-        program.prompts.answer(platform::ui::No); // choosing the printer without one
-        bench::click(w, QStringLiteral("optPrint_Printer"));
-        program.prompts.clearAnswers();
-        program.prompts.answer(platform::ui::No); // "No printer is installed: the report was written to ... Open it now?"
-        peak.reset();
-        program.prompts.startTiming();
-        bench::click(w, QStringLiteral("cmdProduceReport"));
-        run.now = program.prompts.jobSeconds();
-        run.peakMB = peak.programMB();
-        run.reportPeakMB = peak.childrenMB();
-        const auto& records = program.prompts.records();
-        if (records.isEmpty() || !records.back().text.startsWith(u"No printer is installed"))
-            bench::failDrive(QStringLiteral("no PDF was written: %1").arg(records.isEmpty() ? QString() : records.back().text));
-        platform::ui::unloadForm(w);
+    return bench::runJob(state, registryOf(copy), [&asked](Program& program, JobRun& r) {
+        program.steps.on(QStringLiteral("frmRptReq_Generic"), [&](QWidget* w) {
+            auto* reports = bench::control<platform::ui::ArrayGrid>(w, QStringLiteral("grdtReports"));
+            auto* tabs = bench::control<platform::ui::TabStrip>(w, QStringLiteral("vstRptReq"));
+            if (!reports || !tabs)
+                return;
+            const int row = reports->findRow(0, asked.report);
+            if (row < 0 || !reports->setRow(row)) {
+                bench::failDrive(QStringLiteral("no report %1").arg(asked.report));
+                return;
+            }
+            for (int step = 0; step < 12 && tabs->tabCaption(tabs->tab()) != u"Finish"; ++step) {
+                if (tabs->tabCaption(tabs->tab()) == u"State-NWCG/Orgs Filter")
+                    chooseUnit(w, asked.state, kEveryLevel);
+                bench::click(w, QStringLiteral("cmdNext"));
+                QCoreApplication::processEvents();
+            }
+            if (tabs->tabCaption(tabs->tab()) != u"Finish") {
+                bench::failDrive(QStringLiteral("the report request did not reach its Finish step"));
+                return;
+            }
+            program.prompts.answer(platform::ui::No); // choosing the printer without one
+            bench::click(w, QStringLiteral("optPrint_Printer"));
+            program.prompts.clearAnswers();
+            program.prompts.answer(platform::ui::No); // "No printer is installed: the report was written to ... Open it now?"
+            bench::timeToLastMessage(program, r, [w] { bench::click(w, QStringLiteral("cmdProduceReport")); });
+            const auto& records = program.prompts.records();
+            if (records.isEmpty() || !records.back().text.startsWith(u"No printer is installed"))
+                bench::failDrive(QStringLiteral("no PDF was written: %1").arg(records.isEmpty() ? QString() : records.back().text));
+            platform::ui::unloadForm(w);
+        });
+        bench::click(Program::mainWindow(), QStringLiteral("cmdReports"));
     });
-    bench::click(Program::mainWindow(), QStringLiteral("cmdReports"));
-    finished(state, program);
-    return run;
 }
 
 // The rows of "Person Qualifications" as the report shows them, in its order ("*": every state).
@@ -535,16 +442,14 @@ void personQualifications(benchmark::State& state, const QString& unit)
 {
     for (auto _ : state) {
         bench::InstallationCopy copy(grownFolder());
-        JobRun run = produceReport(state, copy, {QStringLiteral("Person Qualifications"), unit});
-        if (!bench::driveFailure().isEmpty())
+        std::optional<JobRun> run = produceReport(state, copy, {QStringLiteral("Person Qualifications"), unit});
+        if (!run)
             break;
         qint64 rows = 0;
-        const double raw = bench::clockSeconds();
-        rows = bench::RawDatabase(copy.applicationMdb()).run(personQualificationsSql(unit));
-        run.raw = bench::clockSeconds() - raw;
+        run->raw = bench::rawSeconds([&] { rows = bench::RawDatabase(copy.applicationMdb()).run(personQualificationsSql(unit)); });
         state.counters["rows"] = static_cast<double>(rows);
         bench::addRun(state, unit == u"*" ? "Person Qualifications, all persons, to PDF" : "Person Qualifications, ZQBIG, to PDF",
-                      grownSize() + QStringLiteral(", %L1 rows").arg(rows).toStdString(), run);
+                      grownSize() + QStringLiteral(", %L1 rows").arg(rows).toStdString(), *run);
     }
 }
 
@@ -563,8 +468,8 @@ void BM_IncidentCardsZQBIG(benchmark::State& state)
         bench::InstallationCopy copy(grownFolder());
         const QString rawReports = copy.path(QStringLiteral("RawRpts.mdb"));
         QFile::copy(copy.path(QStringLiteral("Zefra_Rpts.mdb")), rawReports);
-        JobRun run = produceReport(state, copy, {QStringLiteral("Incident Qualification Card"), QStringLiteral("ZQBIG")});
-        if (!bench::driveFailure().isEmpty())
+        std::optional<JobRun> run = produceReport(state, copy, {QStringLiteral("Incident Qualification Card"), QStringLiteral("ZQBIG")});
+        if (!run)
             break;
         QByteArray columns = "Person_Id, Last_first_mi, State_NWCG, Primary_jetport";
         QByteArray values = "p_person_id, max(p_name_last_first_mi), max(p_state_nwcg), max(p_primary_jet_port)";
@@ -581,10 +486,8 @@ void BM_IncidentCardsZQBIG(benchmark::State& state)
             "LEFT JOIN tbl_zefra_persons_quals q ON q.pq_person_id = p.p_person_id AND (q.pq_effective_date IS NULL OR "
             "date(q.pq_effective_date) <= date('now', 'localtime')) AND (q.pq_expiration_date IS NULL OR date(q.pq_expiration_date) >= "
             "date('now', 'localtime')) WHERE p.p_state_nwcg = 'ZQBIG') WHERE n <= 8 GROUP BY p_person_id; COMMIT;";
-        const double raw = bench::clockSeconds();
-        bench::RawDatabase(copy.applicationMdb()).run(sql);
-        run.raw = bench::clockSeconds() - raw;
-        bench::addRun(state, "Incident Qualification Cards, ZQBIG, to PDF", grownSize() + ", 5,000 cards", run);
+        run->raw = bench::rawSeconds([&] { bench::RawDatabase(copy.applicationMdb()).run(sql); });
+        bench::addRun(state, "Incident Qualification Cards, ZQBIG, to PDF", grownSize() + ", 5,000 cards", *run);
     }
 }
 BENCHMARK(BM_IncidentCardsZQBIG)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
@@ -601,21 +504,17 @@ void BM_FirstLogOn(benchmark::State& state)
         bench::InstallationCopy copy(grownFolder());
         JobRun run;
         {
-            Program program(copy.path(QStringLiteral("registry.reg")));
-            bench::Peak peak;
-            peak.reset();
-            program.prompts.startTiming();
-            if (!program.start()) {
+            Program program(registryOf(copy));
+            bool started = false;
+            bench::timeUntilDone(program, run, [&] { started = program.start(); });
+            if (!started) {
                 state.SkipWithError("the main window did not come up");
                 break;
             }
-            run.now = program.prompts.secondsUntilNow();
-            run.peakMB = peak.programMB();
-            if (!finished(state, program))
+            if (!bench::finished(state, program))
                 break;
         }
-        const double raw = bench::clockSeconds();
-        {
+        run.raw = bench::rawSeconds([&] {
             bench::RawDatabase workgroup(copy.path(QStringLiteral("Zefra.mdw")));
             QByteArray hash;
             workgroup.run("SELECT wu_password FROM wg_users WHERE wu_name = 'admin'",
@@ -628,8 +527,7 @@ void BM_FirstLogOn(benchmark::State& state)
                     "SELECT * FROM tbl_zefra_uac_ola_user_org WHERE olauo_user_id = 'admin'");
             bench::RawDatabase(copy.path(QStringLiteral("Zefra_Rpts.mdb")))
                 .run("VACUUM INTO '" + copy.path(QStringLiteral("RawRpts.mdb")).toUtf8() + "'");
-        }
-        run.raw = bench::clockSeconds() - raw;
+        });
         bench::addRun(state, "First log-on", grownSize(), run);
     }
 }
@@ -655,32 +553,25 @@ std::string homeUnitSize()
 std::optional<JobRun> openScreen(benchmark::State& state, const bench::InstallationCopy& copy, const QString& window,
                                  const std::function<void()>& open, const std::function<void(QWidget*, Program&)>& then = {})
 {
-    JobRun run;
-    Program program(copy.path(QStringLiteral("registry.reg")));
-    if (!program.start()) {
-        state.SkipWithError("the main window did not come up");
-        return std::nullopt;
-    }
-    bench::Peak peak;
-    bool opened = false;
-    program.steps.on(window, [&](QWidget* w) {
-        QCoreApplication::processEvents();
-        w->grab();
-        run.now = program.prompts.secondsUntilNow();
-        run.peakMB = peak.programMB();
-        opened = true;
-        if (then)
-            then(w, program);
-        platform::ui::unloadForm(w);
+    return bench::runJob(state, registryOf(copy), [&](Program& program, JobRun& r) {
+        bool opened = false;
+        bench::Peak peak;
+        program.steps.on(window, [&](QWidget* w) {
+            QCoreApplication::processEvents();
+            w->grab();
+            r.now = program.prompts.secondsUntilNow();
+            r.peakMB = peak.programMB();
+            opened = true;
+            if (then)
+                then(w, program);
+            platform::ui::unloadForm(w);
+        });
+        peak.reset();
+        program.prompts.startTiming();
+        open();
+        if (!bench::waitUntil([&opened] { return opened; }))
+            bench::failDrive(window + QStringLiteral(" did not open"));
     });
-    peak.reset();
-    program.prompts.startTiming();
-    open();
-    if (!bench::waitUntil([&opened] { return opened; }))
-        bench::failDrive(window + QStringLiteral(" did not open"));
-    if (!finished(state, program))
-        return std::nullopt;
-    return run;
 }
 
 const char* const kRawNominations =
@@ -719,25 +610,18 @@ void BM_StudentSelections(benchmark::State& state)
                     bench::failDrive(QStringLiteral("no course S-130 WF in the list"));
                     return;
                 }
-                bench::Peak peak;
-                peak.reset();
-                program.prompts.startTiming();
-                courses->setRow(row);
-                QCoreApplication::processEvents();
-                w->grab();
-                change.now = program.prompts.secondsUntilNow();
-                change.peakMB = peak.programMB();
+                bench::timeUntilDone(program, change, [&] {
+                    courses->setRow(row);
+                    QCoreApplication::processEvents();
+                    w->grab();
+                });
                 rosterRows = roster->dataRowCount();
             });
         if (!open)
             break;
         JobRun opened = *open;
-        double raw = bench::clockSeconds();
-        bench::RawDatabase(copy.applicationMdb()).run(QByteArray(kRawCourseCounts) + ";" + kRawNominations);
-        opened.raw = bench::clockSeconds() - raw;
-        raw = bench::clockSeconds();
-        bench::RawDatabase(copy.applicationMdb()).run(kRawNominations);
-        change.raw = bench::clockSeconds() - raw;
+        opened.raw = bench::rawSeconds([&] { bench::RawDatabase(copy.applicationMdb()).run(QByteArray(kRawCourseCounts) + ";" + kRawNominations); });
+        change.raw = bench::rawSeconds([&] { bench::RawDatabase(copy.applicationMdb()).run(kRawNominations); });
         bench::addRun(state, "Student Selections, open", homeUnitSize(), opened);
         bench::addRun(state, "Student Selections, change course", homeUnitSize() + QStringLiteral(", S-130 WF %L1 rows").arg(rosterRows).toStdString(),
                       change);
@@ -756,10 +640,10 @@ void BM_PostFitnessOpen(benchmark::State& state)
         if (!open)
             break;
         JobRun run = *open;
-        const double raw = bench::clockSeconds();
-        bench::RawDatabase(copy.applicationMdb())
-            .run("SELECT * FROM tbl_zefra_persons WHERE p_state_nwcg = 'ZQLAKE' ORDER BY p_name_last_first_mi, p_person_id");
-        run.raw = bench::clockSeconds() - raw;
+        run.raw = bench::rawSeconds([&] {
+            bench::RawDatabase(copy.applicationMdb())
+                .run("SELECT * FROM tbl_zefra_persons WHERE p_state_nwcg = 'ZQLAKE' ORDER BY p_name_last_first_mi, p_person_id");
+        });
         bench::addRun(state, "Post Fitness, open", homeUnitSize(), run);
     }
 }
@@ -776,14 +660,14 @@ void BM_NeedsAnalysisOpen(benchmark::State& state)
         if (!open)
             break;
         JobRun run = *open;
-        const double raw = bench::clockSeconds();
-        bench::RawDatabase(copy.applicationMdb())
-            .run("SELECT pq_qual_code, pq_qual_risk_type, sum(pq_qual_type = 'JOB'), sum(pq_qual_type = 'TRN') FROM "
+        run.raw = bench::rawSeconds([&] {
+            bench::RawDatabase(copy.applicationMdb())
+                .run("SELECT pq_qual_code, pq_qual_risk_type, sum(pq_qual_type = 'JOB'), sum(pq_qual_type = 'TRN') FROM "
                  "tbl_zefra_persons_quals JOIN tbl_zefra_persons ON p_person_id = pq_person_id WHERE p_state_nwcg = 'ZQLAKE' AND "
                  "pq_expiration_date > date('now', 'localtime') AND (pq_qual_code, pq_qual_risk_type) IN (SELECT tn_job_code, "
                  "tn_risk_type FROM tbl_zefra_training_needs WHERE tn_state_nwcg = 'ZQLAKE' AND tn_org_level1 = '(Wildcard)') "
                  "GROUP BY 1, 2");
-        run.raw = bench::clockSeconds() - raw;
+        });
         bench::addRun(state, "Training Needs Analysis, open", homeUnitSize(), run);
     }
 }
@@ -802,27 +686,22 @@ void BM_PropagateCertifierZQBIG(benchmark::State& state)
             .run("UPDATE tbl_zefra_uac_ola_user_org SET olauo_state_nwcg = 'ZQBIG' WHERE olauo_user_id = 'admin' AND olauo_default <> 0");
         const QString rawCopy = copy.path(QStringLiteral("Raw.mdb"));
         QFile::copy(copy.applicationMdb(), rawCopy);
-        JobRun run;
         int persons = 0;
         QString source;
-        {
-            Program program(copy.path(QStringLiteral("registry.reg")));
-            if (!program.start()) {
-                state.SkipWithError("the main window did not come up");
-                break;
-            }
-            bench::Peak peak;
+        std::optional<JobRun> run = bench::runJob(state, registryOf(copy), [&](Program& program, JobRun& r) {
             program.steps.on(QStringLiteral("frmPostFitnessResults"), [&](QWidget* w) {
                 auto* grid = bench::control<platform::ui::RecordGrid>(w, QStringLiteral("grdtPersons"));
                 if (!grid)
                     return;
                 QList<int> all;
-                for (int r = 0; r < grid->dataRowCount(); ++r)
-                    all << r;
+                for (int row = 0; row < grid->dataRowCount(); ++row)
+                    all << row;
                 persons = static_cast<int>(all.size());
                 source = grid->cellValue(0, QStringLiteral("Person ID")).toString();
                 grid->selection().selectRows(all);
                 program.prompts.answer(platform::ui::Yes); // "Are you sure you want to Propagate ...?"
+                // The job starts when the item is chosen (the popup's seam triggers it on return).
+                bench::Peak peak;
                 platform::ui::setPopupHook([&](QMenu* menu, QWidget*) {
                     QAction* item = platform::ui::findMenuItem(menu, QStringLiteral("Propagate 'Certifier' to all Selected"));
                     if (!item)
@@ -833,21 +712,22 @@ void BM_PropagateCertifierZQBIG(benchmark::State& state)
                 });
                 testsupport::rightClickCell(*grid, 0, QStringLiteral("Certifier"));
                 platform::ui::setPopupHook({});
-                run.now = program.prompts.secondsUntilNow();
-                run.peakMB = peak.programMB();
+                r.now = program.prompts.secondsUntilNow();
+                r.peakMB = peak.programMB();
                 platform::ui::unloadForm(w);
             });
             bench::click(Program::mainWindow(), QStringLiteral("cmdPostFitnessResults"));
-            if (!finished(state, program))
-                break;
-        }
-        const double raw = bench::clockSeconds();
-        bench::RawDatabase(rawCopy).run(
-            "UPDATE tbl_zefra_persons SET p_fitness_certifier = (SELECT p_fitness_certifier FROM tbl_zefra_persons WHERE "
-            "p_person_id = '" + source.toUtf8() + "'), p_modified_by = 'admin', p_modified_date = datetime('now', 'localtime') "
-            "WHERE p_state_nwcg = 'ZQBIG' AND p_person_id <> '" + source.toUtf8() + "'");
-        run.raw = bench::clockSeconds() - raw;
-        bench::addRun(state, "Post Fitness, propagate Certifier to ZQBIG", grownSize() + QStringLiteral(", %L1 persons selected").arg(persons).toStdString(), run);
+        });
+        if (!run)
+            break;
+        run->raw = bench::rawSeconds([&] {
+            bench::RawDatabase(rawCopy).run(
+                "UPDATE tbl_zefra_persons SET p_fitness_certifier = (SELECT p_fitness_certifier FROM tbl_zefra_persons WHERE "
+                "p_person_id = '" + source.toUtf8() + "'), p_modified_by = 'admin', p_modified_date = datetime('now', 'localtime') "
+                "WHERE p_state_nwcg = 'ZQBIG' AND p_person_id <> '" + source.toUtf8() + "'");
+        });
+        bench::addRun(state, "Post Fitness, propagate Certifier to ZQBIG",
+                      grownSize() + QStringLiteral(", %L1 persons selected").arg(persons).toStdString(), *run);
     }
 }
 BENCHMARK(BM_PropagateCertifierZQBIG)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
