@@ -347,28 +347,21 @@ inline std::optional<JobRun> runJob(benchmark::State& state, const QString& regi
     return run;
 }
 
-// The job started by `start` (a click, a menu item) timed to its last message, a notice on the way
-// left out, and the program's peak memory meanwhile (and the report process's).
-inline void timeToLastMessage(Program& program, JobRun& run, const std::function<void()>& start)
+// Where a job ends: at its last message (a notice on the way left out), or when the call that started
+// it returns (a job that ends without a message; every box's time left out).
+enum class JobEnd { LastMessage, Return };
+
+// The job started by `start` (a click, a menu item) timed to its end, and the program's peak memory
+// meanwhile (and the report process's).
+inline void timeJob(Program& program, JobRun& run, const std::function<void()>& start, JobEnd end = JobEnd::LastMessage)
 {
     Peak peak;
     peak.reset();
     program.prompts.startTiming();
     start();
-    run.now = program.prompts.jobSeconds();
+    run.now = end == JobEnd::LastMessage ? program.prompts.jobSeconds() : program.prompts.secondsUntilNow();
     run.peakMB = peak.programMB();
     run.reportPeakMB = peak.childrenMB();
-}
-
-// The same for a job that ends without a message: until `start` returns, every box's time left out.
-inline void timeUntilDone(Program& program, JobRun& run, const std::function<void()>& start)
-{
-    Peak peak;
-    peak.reset();
-    program.prompts.startTiming();
-    start();
-    run.now = program.prompts.secondsUntilNow();
-    run.peakMB = peak.programMB();
 }
 
 // ---- the raw work ----------------------------------------------------------------------------

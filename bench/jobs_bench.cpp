@@ -82,7 +82,7 @@ void BM_Compact(benchmark::State& state)
         std::optional<JobRun> run = bench::runJob(state, registryOf(copy), [](Program& program, JobRun& r) {
             program.prompts.answer(platform::ui::OK); // the backup's notice
             program.prompts.answer(platform::ui::OK); // "Database successfully compacted."
-            bench::timeToLastMessage(program, r, [] { Program::choose(QStringLiteral("mnuOptions_SA_COMPACT")); });
+            bench::timeJob(program, r, [] { Program::choose(QStringLiteral("mnuOptions_SA_COMPACT")); });
         });
         if (!run)
             break;
@@ -117,7 +117,7 @@ void BM_DeleteByOrganization(benchmark::State& state)
                 chooseUnit(w, QStringLiteral("ZQBIG"), kEveryLevel);
                 program.prompts.answer(platform::ui::Yes); // "Are you sure ...?"
                 program.prompts.answer(platform::ui::OK);  // "... Personnel successfully deleted. ..."
-                bench::timeToLastMessage(program, r, [w] { bench::click(w, QStringLiteral("cmdSelPeople(0)")); });
+                bench::timeJob(program, r, [w] { bench::click(w, QStringLiteral("cmdSelPeople(0)")); });
             });
             Program::choose(QStringLiteral("mnuOptions_Deletegroup"));
         });
@@ -178,7 +178,7 @@ void BM_ExportEveryTable(benchmark::State& state)
                 bench::click(w, QStringLiteral("cmdSelAll"));
                 program.prompts.answerFile(file);
                 program.prompts.answer(platform::ui::OK); // "The Export Database ... is now complete."
-                bench::timeToLastMessage(program, r, [w] { bench::click(w, QStringLiteral("cmdExportSel")); });
+                bench::timeJob(program, r, [w] { bench::click(w, QStringLiteral("cmdExportSel")); });
             });
             Program::choose(QStringLiteral("mnuOptions_SA_EXPORT"));
         });
@@ -301,7 +301,7 @@ void importRun(benchmark::State& state, bool twice)
                 emit files->itemClicked(named.front());
                 program.prompts.answer(platform::ui::OK); // the backup's notice
                 program.prompts.answer(platform::ui::OK); // the end of the import
-                bench::timeToLastMessage(program, r, [w] { bench::click(w, QStringLiteral("cmdSelect")); });
+                bench::timeJob(program, r, [w] { bench::click(w, QStringLiteral("cmdSelect")); });
             });
             Program::choose(QStringLiteral("mnuOptions_SA_IMPORT"));
         });
@@ -343,7 +343,7 @@ void BM_RossExportZQBIG(benchmark::State& state)
                 bench::click(w, QStringLiteral("Option1(1)"));
                 program.prompts.answerFile(file);
                 program.prompts.answer(platform::ui::OK); // "ROSS Export file (Group selection) successfully created. ..."
-                bench::timeToLastMessage(program, r, [w] { bench::click(w, QStringLiteral("cmdSelPeople(0)")); });
+                bench::timeJob(program, r, [w] { bench::click(w, QStringLiteral("cmdSelPeople(0)")); });
                 if (!QFileInfo::exists(file))
                     bench::failDrive(QStringLiteral("no ROSS file was written"));
             });
@@ -418,7 +418,7 @@ std::optional<JobRun> produceReport(benchmark::State& state, const bench::Instal
             bench::click(w, QStringLiteral("optPrint_Printer"));
             program.prompts.clearAnswers();
             program.prompts.answer(platform::ui::No); // "No printer is installed: the report was written to ... Open it now?"
-            bench::timeToLastMessage(program, r, [w] { bench::click(w, QStringLiteral("cmdProduceReport")); });
+            bench::timeJob(program, r, [w] { bench::click(w, QStringLiteral("cmdProduceReport")); });
             const auto& records = program.prompts.records();
             if (records.isEmpty() || !records.back().text.startsWith(u"No printer is installed"))
                 bench::failDrive(QStringLiteral("no PDF was written: %1").arg(records.isEmpty() ? QString() : records.back().text));
@@ -506,7 +506,7 @@ void BM_FirstLogOn(benchmark::State& state)
         {
             Program program(registryOf(copy));
             bool started = false;
-            bench::timeUntilDone(program, run, [&] { started = program.start(); });
+            bench::timeJob(program, run, [&] { started = program.start(); }, bench::JobEnd::Return);
             if (!started) {
                 state.SkipWithError("the main window did not come up");
                 break;
@@ -610,11 +610,14 @@ void BM_StudentSelections(benchmark::State& state)
                     bench::failDrive(QStringLiteral("no course S-130 WF in the list"));
                     return;
                 }
-                bench::timeUntilDone(program, change, [&] {
-                    courses->setRow(row);
-                    QCoreApplication::processEvents();
-                    w->grab();
-                });
+                bench::timeJob(
+                    program, change,
+                    [&] {
+                        courses->setRow(row);
+                        QCoreApplication::processEvents();
+                        w->grab();
+                    },
+                    bench::JobEnd::Return);
                 rosterRows = roster->dataRowCount();
             });
         if (!open)
