@@ -367,14 +367,18 @@ inline void timeJob(Program& program, JobRun& run, const std::function<void()>& 
 // ---- the raw work ----------------------------------------------------------------------------
 
 // A database opened as the program's connections open theirs (flags, cache, foreign keys, busy
-// wait), every statement stepped through each of its rows. It may make files (an attached one).
+// wait), or with SQLite's own settings as the program's file copies open theirs (the compact's
+// VACUUM INTO and checks); every statement stepped through each of its rows. It may make files (an
+// attached one).
 class RawDatabase {
 public:
-    explicit RawDatabase(const QString& path)
+    enum class Settings { Program, Plain };
+    explicit RawDatabase(const QString& path, Settings settings = Settings::Program)
     {
         sqlite3_open_v2(QFile::encodeName(path).constData(), &mDb, platform::engine::detail::openFlags(false) | SQLITE_OPEN_CREATE,
                         nullptr);
-        platform::engine::detail::applySettings(mDb, 5000);
+        if (settings == Settings::Program)
+            platform::engine::detail::applySettings(mDb, 5000);
     }
     ~RawDatabase() { sqlite3_close_v2(mDb); }
     RawDatabase(const RawDatabase&) = delete;
@@ -416,16 +420,20 @@ private:
     sqlite3* mDb = nullptr;
 };
 
-// A file copied and written to the disk, as a backup is.
+// A file copied within the kernel, as cp copies it, and written to the disk, as a backup is.
 inline bool copySynced(const QString& from, const QString& to)
 {
-    QFile::remove(to);
-    if (!QFile::copy(from, to))
+    QFile in(from);
+    QFile out(to);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    QFile f(to);
-    if (f.open(QIODevice::ReadWrite))
-        ::fsync(f.handle());
-    return true;
+    for (qint64 left = in.size(); left > 0;) {
+        const ssize_t moved = ::copy_file_range(in.handle(), nullptr, out.handle(), nullptr, static_cast<size_t>(left), 0);
+        if (moved <= 0)
+            return false;
+        left -= moved;
+    }
+    return ::fsync(out.handle()) == 0;
 }
 
 // Bytes written to a new file and to the disk, as a job's file is.

@@ -91,9 +91,9 @@ void BM_Compact(benchmark::State& state)
         const QString vacuumed = copy.path(QStringLiteral("RawVacuum.mdb"));
         run->raw = bench::rawSeconds([&] {
             bench::copySynced(original, copy.path(QStringLiteral("RawCopy.mdb")));
-            bench::RawDatabase(original).run("VACUUM INTO '" + vacuumed.toUtf8() + "'");
+            bench::RawDatabase(original, bench::RawDatabase::Settings::Plain).run("VACUUM INTO '" + vacuumed.toUtf8() + "'");
             bench::syncFile(vacuumed);
-            bench::RawDatabase(vacuumed).run("PRAGMA quick_check(1)");
+            bench::RawDatabase(vacuumed, bench::RawDatabase::Settings::Plain).run("PRAGMA quick_check(1)");
         });
         bench::addRun(state, "Compact, first run from the menu", grownSize(), *run);
     }
@@ -525,7 +525,7 @@ void BM_FirstLogOn(benchmark::State& state)
             bench::RawDatabase app(copy.applicationMdb());
             app.run("SELECT count(*) FROM sqlite_master; PRAGMA user_version; SELECT * FROM tbl_zefra_uac_ago_groups_objects; "
                     "SELECT * FROM tbl_zefra_uac_ola_user_org WHERE olauo_user_id = 'admin'");
-            bench::RawDatabase(copy.path(QStringLiteral("Zefra_Rpts.mdb")))
+            bench::RawDatabase(copy.path(QStringLiteral("Zefra_Rpts.mdb")), bench::RawDatabase::Settings::Plain)
                 .run("VACUUM INTO '" + copy.path(QStringLiteral("RawRpts.mdb")).toUtf8() + "'");
         });
         bench::addRun(state, "First log-on", grownSize(), run);
