@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <memory>
 
 #include <unistd.h>
 
@@ -91,12 +92,13 @@ inline bool copyDatabaseBytes(const QString& from, const QString& to)
     return true;
 }
 
-// The grown installation, made once per process. One grown before is never written nor opened by
-// the program: its Zefra.mdb is copied into a new installation of this build, whose workgroup file,
-// reports database and registry.reg serve it, so the grown folder needs nothing beside its Zefra.mdb.
+// The grown installation, made once per process and removed at its end (hundreds of megabytes). One
+// grown before is never written nor opened by the program: its Zefra.mdb is copied into a new
+// installation of this build, whose workgroup file, reports database and registry.reg serve it, so
+// the grown folder needs nothing beside its Zefra.mdb.
 inline DemoInstallation& grownInstallation()
 {
-    static DemoInstallation* d = [] {
+    static const std::unique_ptr<DemoInstallation> d([] {
         if (!grownGiven().isEmpty()) {
             DemoInstallation* made = makeInstallation(0, false);
             if (made->install.ok && !copyDatabaseBytes(grownDatabaseGiven(), made->install.applicationMdb)) {
@@ -110,7 +112,7 @@ inline DemoInstallation& grownInstallation()
         if (!grow.open(QIODevice::ReadOnly) || !runSqlite(made->install.applicationMdb, grow.readAll()))
             std::fprintf(stderr, "the installation could not be grown\n");
         return made;
-    }();
+    }());
     return *d;
 }
 

@@ -30,6 +30,7 @@
 #include <QRegularExpression>
 
 
+#include <memory>
 #include <optional>
 
 namespace {
@@ -197,12 +198,13 @@ void BM_ExportEveryTable(benchmark::State& state)
 }
 BENCHMARK(BM_ExportEveryTable)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
-// The export of every table of the grown installation, made once (by the export's own function).
+// The export of every table of the grown installation, made once (by the export's own function) and
+// removed at the end of the process.
 QString grownExport()
 {
-    static QTemporaryDir* dir = new QTemporaryDir;
+    static QTemporaryDir dir;
     static const QString file = [] {
-        const QString path = dir->filePath(QStringLiteral("ZefraExpBig.mdb"));
+        const QString path = dir.filePath(QStringLiteral("ZefraExpBig.mdb"));
         eng::Database source = eng::DBEngine::instance().openDatabase(bench::grownInstallation().install.applicationMdb);
         QStringList tables;
         for (const xch::CatalogueRow& row : xch::gExport_Catalogue(source))
@@ -214,10 +216,10 @@ QString grownExport()
     return file;
 }
 
-// An installation of this build holding only its reference rows, made once.
+// An installation of this build holding only its reference rows, made once and removed at the end.
 QString emptyInstallation()
 {
-    static bench::DemoInstallation* made = bench::makeInstallation(0, false);
+    static const std::unique_ptr<bench::DemoInstallation> made(bench::makeInstallation(0, false));
     return QFileInfo(made->install.applicationMdb).absolutePath();
 }
 
