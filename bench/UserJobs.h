@@ -5,8 +5,8 @@
 // run inside each modal window's loop), timed from the click that starts it to its last message (a
 // screen: until it is painted). The time a notice stands open on the way is not the job's: nobody
 // answers one at once. Beside each job, the raw: the plain SQLite statements and file copies a
-// careful engineer would write for the same result, run through the program's own connection
-// settings. Each run is collected into one table (job, size, now, raw, ratio, peak MB) that the
+// careful engineer would write for the same result, run with the settings the program's own
+// connections use for the same work. Each run is collected into one table (job, size, now, raw, ratio, peak MB) that the
 // benchmark's main prints at its end with each figure's min and median.
 #include "BenchMain.h"
 #include "LogOnAsAdmin.h"
