@@ -19,18 +19,19 @@
 
 namespace bench {
 
-// A demo installation of that many persons in a temporary folder, made once per process.
+// An installation made by this build in a temporary folder: a demo of that many persons, or
+// (demo false) one that holds only the reference rows.
 struct DemoInstallation {
     QTemporaryDir dir;
     zefra::InstallResult install;
 };
 
-inline DemoInstallation* makeDemoInstallation(int persons)
+inline DemoInstallation* makeInstallation(int persons, bool demo)
 {
     auto* made = new DemoInstallation;
     zefra::InstallOptions options;
-    options.dir = made->dir.filePath(QStringLiteral("demo"));
-    options.demo = true;
+    options.dir = made->dir.filePath(demo ? QStringLiteral("demo") : QStringLiteral("installation"));
+    options.demo = demo;
     options.persons = persons;
     options.programPath = QCoreApplication::applicationDirPath() + QStringLiteral("/../src/zefra");
     made->install = zefra::createInstallation(options);
@@ -38,6 +39,8 @@ inline DemoInstallation* makeDemoInstallation(int persons)
         std::fprintf(stderr, "installation failed: %s\n", qPrintable(made->install.message));
     return made;
 }
+
+inline DemoInstallation* makeDemoInstallation(int persons) { return makeInstallation(persons, true); }
 
 // The demo installation, made once and opened as the application database for the administrator.
 inline DemoInstallation& openDemoAsAdmin(int persons)

@@ -3,16 +3,19 @@
 // A demo installation grown to an agency's detail counts (bench/grow.sql: ~15 qualifications, ~30
 // training rows, ~10 experience rows a person, a unit ZQBIG of a tenth of the persons), of the size
 // given on the command line (--persons=N, taken out of argv before the benchmark library reads it;
-// --grown=PATH takes an installation grown before).
+// --grown=PATH takes an installation grown before: its folder or its Zefra.mdb).
 #include "BenchMain.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sqlite3.h>
 
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <memory>
 
 #include <unistd.h>
 
@@ -24,11 +27,19 @@ inline int& grownPersons()
     return persons;
 }
 
-// An installation grown before (--grown=<its Zefra.mdb>), used in place of growing one: only read.
+// An installation grown before (--grown=<its folder or its Zefra.mdb>), used in place of growing
+// one: only read, never opened by the program.
 inline QString& grownGiven()
 {
     static QString path;
     return path;
+}
+
+// The grown database given: the Zefra.mdb of the folder given, or the file given.
+inline QString grownDatabaseGiven()
+{
+    const QFileInfo given(grownGiven());
+    return given.isDir() ? QDir(given.absoluteFilePath()).filePath(QStringLiteral("Zefra.mdb")) : given.absoluteFilePath();
 }
 
 // Takes --persons=N and --grown=PATH out of the arguments.
@@ -69,22 +80,39 @@ inline bool runSqlite(const QString& path, const QByteArray& script)
     return ok;
 }
 
-// The grown installation, made once per process.
+// A database file copied byte for byte over another (a file nobody has open), with the mode the
+// program gives its databases.
+inline bool copyDatabaseBytes(const QString& from, const QString& to)
+{
+    QFile::remove(to);
+    if (!QFile::copy(from, to))
+        return false;
+    QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup);
+    syncFile(to);
+    return true;
+}
+
+// The grown installation, made once per process and removed at its end (hundreds of megabytes). One
+// grown before is never written nor opened by the program: its Zefra.mdb is copied into a new
+// installation of this build, whose workgroup file, reports database and registry.reg serve it, so
+// the grown folder needs nothing beside its Zefra.mdb.
 inline DemoInstallation& grownInstallation()
 {
-    static DemoInstallation* d = [] {
+    static const std::unique_ptr<DemoInstallation> d([] {
         if (!grownGiven().isEmpty()) {
-            auto* given = new DemoInstallation;
-            given->install.ok = true;
-            given->install.applicationMdb = grownGiven();
-            return given;
+            DemoInstallation* made = makeInstallation(0, false);
+            if (made->install.ok && !copyDatabaseBytes(grownDatabaseGiven(), made->install.applicationMdb)) {
+                std::fprintf(stderr, "%s could not be copied\n", qPrintable(grownDatabaseGiven()));
+                made->install.ok = false;
+            }
+            return made;
         }
         DemoInstallation* made = makeDemoInstallation(grownPersons());
         QFile grow(QStringLiteral(ZEFRA_BENCH_DIR "/grow.sql"));
         if (!grow.open(QIODevice::ReadOnly) || !runSqlite(made->install.applicationMdb, grow.readAll()))
             std::fprintf(stderr, "the installation could not be grown\n");
         return made;
-    }();
+    }());
     return *d;
 }
 

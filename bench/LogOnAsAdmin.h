@@ -13,17 +13,22 @@
 
 namespace bench {
 
+// The log-on window answered as the administrator; false for another window.
+inline bool answerLogOn(QWidget* w)
+{
+    if (w->objectName() != u"frmLogonAndPassword")
+        return false;
+    w->findChild<QLineEdit*>(QStringLiteral("txtUser_Id"))->setText(QStringLiteral("admin"));
+    w->findChild<QLineEdit*>(QStringLiteral("txtCurrentPassword"))->setText(QStringLiteral("admin"));
+    w->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+    return true;
+}
+
 inline void logOnAsAdminWhenAsked()
 {
     zefra::gInit_SetInstanceName(QStringLiteral("corvantis-bench-%1").arg(QCoreApplication::applicationPid()));
     platform::ui::setTerminator([](int) {});
-    platform::ui::setModalHook([](QWidget* w) {
-        if (w->objectName() != u"frmLogonAndPassword")
-            return;
-        w->findChild<QLineEdit*>(QStringLiteral("txtUser_Id"))->setText(QStringLiteral("admin"));
-        w->findChild<QLineEdit*>(QStringLiteral("txtCurrentPassword"))->setText(QStringLiteral("admin"));
-        w->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
-    });
+    platform::ui::setModalHook([](QWidget* w) { answerLogOn(w); });
 }
 
 } // namespace bench

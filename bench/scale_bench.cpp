@@ -1,12 +1,13 @@
 // The screens and jobs of a state agency's installation, each against the raw SQLite statement of the
 // rows it reads or writes, in the same run:
 //
-//     scale_bench [--persons=N] [--grown=PATH/Zefra.mdb] [benchmark flags]
+//     scale_bench [--persons=N] [--grown=PATH] [benchmark flags]
 //
 // builds a demo installation of N persons (50,000 by default) and grows it to an agency's detail
 // (grow.sql: ~15 qualifications, ~30 training rows and ~10 experience rows a person, ~3,000
-// scheduled courses, rosters of 300, a unit ZQBIG of N/10 persons), or works on the grown
-// installation given (a copy: the jobs write). A unit ZQONE of one person is added: a screen's figure
+// scheduled courses, rosters of 300, a unit ZQBIG of N/10 persons), or works on a copy of the grown
+// installation given (its folder or its Zefra.mdb; nothing else of it is needed). The jobs as a
+// person starts them from the menu are timed by jobs_bench. A unit ZQONE of one person is added: a screen's figure
 // is its time at the unit ZQLAKE less its time at ZQONE, against the raw statement at ZQLAKE.
 #include <benchmark/benchmark.h>
 

@@ -654,7 +654,7 @@ bool gbImport_IsProtectedTable(const QString& table)
            t.startsWith(u"tbl_zefra_refdata_") || t == u"tbl_zefra_tables" || t.startsWith(u"sqlite_");
 }
 
-ExportFileCheck gImport_CheckFile(const QString& path, const std::function<void()>& turn)
+ExportFileCheck gImport_CheckFile(const QString& path, const std::function<void()>& turn, FileCheck depth)
 {
     ExportFileCheck check;
     if (!path.trimmed().isEmpty() && path.right(4).toUpper() != u".MDB") {
@@ -694,7 +694,7 @@ ExportFileCheck gImport_CheckFile(const QString& path, const std::function<void(
         sqlite3_finalize(stmt);
         return step == SQLITE_DONE ? first : QStringLiteral("\x01");
     };
-    if (firstText("PRAGMA quick_check", nullptr) != u"ok")
+    if (depth == FileCheck::EveryPage && firstText("PRAGMA quick_check", nullptr) != u"ok")
         return check;
     // An export holds tables only: a trigger or view would run the file's own code during the merge.
     if (!firstText("SELECT name FROM sqlite_master WHERE type IN ('trigger', 'view')", nullptr).isEmpty())

@@ -21,8 +21,11 @@ struct ExportFileCheck {
     QString message;
 };
 // Opens the file read-only on a connection of its own (no triggers or views, quick_check first).
-// `turn`, when given, is called now and then while the file is read.
-ExportFileCheck gImport_CheckFile(const QString& path, const std::function<void()>& turn = {});
+// `turn`, when given, is called now and then while the file is read. NamesOnly: what a file checked
+// before holds, read from its table names; its pages, hundreds of megabytes, are not read again.
+enum class FileCheck { EveryPage, NamesOnly };
+ExportFileCheck gImport_CheckFile(const QString& path, const std::function<void()>& turn = {},
+                                  FileCheck depth = FileCheck::EveryPage);
 
 // The unit that an individual import writes into its persons.
 struct OrgUnit {

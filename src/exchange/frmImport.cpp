@@ -185,7 +185,9 @@ void frmImport::mImport_Perform(const QString& file)
     mStatus(QStringLiteral("Determining if Import database was a Regular or Individual export..."));
     {
         ui::LongJob job;
-        gbImport_IndividualExport = exchange::gImport_CheckFile(file, [&job] { job.turn(); }).individual;
+        // The file was read through when it was chosen: only its table names now.
+        gbImport_IndividualExport =
+            exchange::gImport_CheckFile(file, [&job] { job.turn(); }, exchange::FileCheck::NamesOnly).individual;
     }
     exchange::OrgUnit unit;
     if (gbImport_IndividualExport) {

@@ -933,6 +933,32 @@ TEST_F(Exchange, OnlyWholeExportFilesAreTaken)
     }
 }
 
+// The import asks a file it checked whether it is an individual export by its table names alone: a
+// page damaged since is not read (the whole check refuses the file, the names still tell its kind).
+TEST_F(Exchange, AFileCheckedBeforeIsToldByItsTableNames)
+{
+    gExport_MakeTmpPersons(source, eng::SqlFragment("p.p_person_id IN (SELECT min(p_person_id) FROM tbl_zefra_persons)"));
+    const QString individual = dir.filePath(QStringLiteral("ind.mdb"));
+    gExport_WriteIndividual(source, individual);
+    const QString regular = exportAll();
+    for (const QString& file : {individual, regular}) {
+        const bool isIndividual = file == individual;
+        const ExportFileCheck whole = gImport_CheckFile(file);
+        ASSERT_TRUE(whole.ok) << file.toStdString();
+        EXPECT_EQ(whole.individual, isIndividual);
+        // Zeros over the file's last page, a table's page: quick_check refuses it.
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(f.size() - 4096));
+        f.write(QByteArray(4096, '\0'));
+        f.close();
+        EXPECT_FALSE(gImport_CheckFile(file).ok) << file.toStdString();
+        const ExportFileCheck named = gImport_CheckFile(file, {}, FileCheck::NamesOnly);
+        EXPECT_TRUE(named.ok) << file.toStdString();
+        EXPECT_EQ(named.individual, isIndividual);
+    }
+}
+
 TEST_F(Exchange, AKilledImportLeavesTheTargetIntact)
 {
     const QString file = exportAll();
