@@ -333,14 +333,19 @@ QVariant frmPostExperience::mvCurrentIncidentStart() const
     return grdtIncidents->column(iStart)->value();
 }
 
+eng::SqlFragment frmPostExperience::mPersons_ExpSql(const QString& incident) const
+{
+    eng::SqlFragment sql("SELECT * FROM tbl_zefra_persons_experience WHERE pe_incident_no = ?", {incident});
+    sql += mPersonFilter;
+    sql.append(msExperienceSort.isEmpty() ? QStringLiteral(" ORDER BY pe_experience_date DESC") : msExperienceSort);
+    return sql;
+}
+
 void frmPostExperience::mObtain_Persons_Exp(bool vbProcessError)
 {
     try {
         const QString incident = msCurrentIncident();
-        eng::SqlFragment sql("SELECT * FROM tbl_zefra_persons_experience WHERE pe_incident_no = ?", {incident});
-        sql += mPersonFilter;
-        sql.append(msExperienceSort.isEmpty() ? QStringLiteral(" ORDER BY pe_experience_date DESC") : msExperienceSort);
-        datPersons->setRecordSource(sql);
+        datPersons->setRecordSource(mPersons_ExpSql(incident));
         datPersons->refresh();
         grdtPersons->setEnabled(true);
         grdtPersons->setCaption(kExperienceCaption + incident);
@@ -871,6 +876,7 @@ void frmPostExperience::mnu_refdata_Click()
     // Before a grid has been clicked the menu opens unchecked, the lists as they were.
     if (msActiveGrid.isEmpty()) {
         gRefDataMenu_Popup(this);
+        mRefData_Returned();
         return;
     }
     if (&target() == mIncidents && mbPairPending(*mIncidents)) {
@@ -891,6 +897,19 @@ void frmPostExperience::mnu_refdata_Click()
         }
     }
     gRefDataMenu_Popup(this);
+    mRefData_Returned();
+}
+
+// An incident number renamed through the menu has reached the incident shown and its experience
+// rows (the engine carries the program's own changes): the rows stay as they are, named by the new
+// number, and are read by it when they are read again (after a refusal).
+void frmPostExperience::mRefData_Returned()
+{
+    if (!datPersons->hasRecordset() || grdtIncidents->onAddNewRow())
+        return;
+    const QString incident = msCurrentIncident();
+    datPersons->setRecordSource(mPersons_ExpSql(incident));
+    grdtPersons->setCaption(kExperienceCaption + incident);
 }
 
 } // namespace zefra

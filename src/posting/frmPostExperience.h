@@ -102,9 +102,12 @@ private:
     void mObtain_Incidents();
     QString msCurrentIncident() const;
     QVariant mvCurrentIncidentStart() const;
+    // The experience rows of an incident.
+    platform::engine::SqlFragment mPersons_ExpSql(const QString& incident) const;
     bool mbDuplicateKey();
     void mSortColumn(GridPair& pair, int col);
     void mnu_refdata_Click();
+    void mRefData_Returned();
     // The current incident and its experience rows, in one transaction; false when it failed (reported).
     bool mbDeleteIncident();
     void mGrid_MouseDown(GridPair& pair, int button, int x, int y);

@@ -9,6 +9,20 @@ namespace eng = platform::engine;
 
 namespace zefra {
 
+eng::SqlFragment gsRoster_CoursesSql(bool results)
+{
+    const QString instructor = QStringLiteral(
+        "(SELECT b.p_name_last_first_mi FROM tbl_zefra_persons b WHERE b.p_person_id = a.ts_instructor_id)");
+    if (results)
+        return eng::SqlFragment(QStringLiteral("SELECT a.*, ") + instructor +
+                                QStringLiteral(" AS ts_instructor FROM tbl_zefra_training_scheduled a"));
+    return eng::SqlFragment(
+        QStringLiteral("SELECT a.ts_risk_type, a.ts_course_code, a.ts_start_date, a.ts_facility_name, a.ts_sponsor_agency, "
+                       "a.ts_start_time, a.ts_end_date, a.ts_end_time, a.ts_size, a.ts_instructor_id, a.ts_hours, a.ts_tuition, "
+                       "a.ts_priority, a.ts_coordinator_id, a.ts_comment, ") +
+        instructor + QStringLiteral(" AS p_name_last_first_mi FROM tbl_zefra_training_scheduled a ORDER BY 2, 1, 3, 4"));
+}
+
 eng::SqlFragment gsRoster_UnitCondition(const OrgUnitChoice& unit)
 {
     eng::SqlFragment sql(" (1 = 1");

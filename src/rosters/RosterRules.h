@@ -28,6 +28,13 @@ struct ScheduledCourse {
     QVariant hours;
 };
 
+// The scheduled courses as a roster screen lists them, each with its instructor's name (Null when
+// the id names nobody): on Student Selections as `p_name_last_first_mi`, ordered by course, risk
+// type, start and place; on Post Course Results as `ts_instructor`, in the table's order. Read from
+// their table alone, so that a code renamed through the Reference Data menu reaches the course
+// shown (the program's own changes are carried into the rows a recordset keys; a join is a copy).
+platform::engine::SqlFragment gsRoster_CoursesSql(bool results);
+
 // The persons of the chosen unit: "*" in the State-NWCG stands for every state, "(Wildcard)" for
 // every unit at its level, any other level matches its code (codes bound, never patterns).
 platform::engine::SqlFragment gsRoster_UnitCondition(const OrgUnitChoice& unit);

@@ -462,6 +462,24 @@ void RosterScreen::mCourseChanged()
         mObtain_Persons_training_Clear();
 }
 
+void RosterScreen::mRefData_Returned()
+{
+    mObtain_Persons(msDataFilter);
+    // A course code, risk type or facility renamed through the menu has reached the current course
+    // and the roster's rows as they are held (the engine carries the program's own changes): the
+    // rows and their selection stay, and the roster is read for the course as it now stands when
+    // it is read again (a move, a refusal), its search box naming it.
+    if (const auto course = mCurrentCourse(); course && !datPersons_training->recordSource().isEmpty()) {
+        const eng::SqlFragment sql = mRosterSql(*course);
+        const eng::SqlFragment& before = datPersons_training->recordSource();
+        if (sql.text() != before.text() || sql.values() != before.values()) {
+            datPersons_training->setRecordSource(sql);
+            cbosSearch->setText(course->code);
+        }
+    }
+    grdtPersons_training->refetch();
+}
+
 void RosterScreen::mRoster_Refresh()
 {
     try {

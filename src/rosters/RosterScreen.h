@@ -81,6 +81,10 @@ protected:
 
     // The roster of the current course (false: not loaded, the error reported).
     virtual bool mObtain_Persons_training() = 0;
+    // The statement that reads the roster of a course.
+    virtual platform::engine::SqlFragment mRosterSql(const ScheduledCourse& course) const = 0;
+    // Back from the Reference Data menu: the person look-up and the roster's rows read again.
+    void mRefData_Returned();
     void mObtain_Persons_training_Clear();
     // Another scheduled course is current (or none): its roster.
     virtual void mCourseChanged();

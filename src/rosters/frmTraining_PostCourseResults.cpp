@@ -61,8 +61,7 @@ QList<forms::Control> controls()
     return {
         control(&R::datScheduled_training,
                 {.name = "datScheduled_training", .table = "tbl_zefra_training_scheduled",
-                 .source = eng::SqlFragment("Select a.*, b.p_name_last_first_mi as ts_instructor from tbl_zefra_training_scheduled a "
-                                            "left join tbl_zefra_persons b on a.ts_instructor_id = b.p_person_id")}),
+                 .source = gsRoster_CoursesSql(true)}),
         control(&R::grdtScheduled_training,
                 {.name = "grdtScheduled_training", .at = {10, 330, 11040, 2505}, .caption = "Scheduled Courses",
                  .data = "datScheduled_training",
@@ -157,8 +156,7 @@ void frmTraining_PostCourseResults::connectEvents()
         }
         // Without a row to write first the menu stands at the top of the window.
         gRefDataMenu_Popup(this, QPoint(2000, pendingBefore ? 50 : 0));
-        mObtain_Persons(msDataFilter);
-        grdtPersons_training->refetch();
+        mRefData_Returned();
     });
 }
 
@@ -171,13 +169,18 @@ bool frmTraining_PostCourseResults::mObtain_Persons_training()
     }
     try {
         ui::Hourglass busy;
-        datPersons_training->setRecordSource(gsRoster_ResultsSql(*course, mDataFilterClause()));
+        datPersons_training->setRecordSource(mRosterSql(*course));
         datPersons_training->refresh();
     } catch (const eng::RaisedError& e) {
         gError_Handler(e, kCaption + QStringLiteral(".mObtain_Persons_training_Error"));
         return false;
     }
     return true;
+}
+
+eng::SqlFragment frmTraining_PostCourseResults::mRosterSql(const ScheduledCourse& course) const
+{
+    return gsRoster_ResultsSql(course, mDataFilterClause());
 }
 
 // A row not yet completed takes the course's place, instructor, host agency and hours.

@@ -24,6 +24,7 @@ public:
 protected:
     void mLoad() override;
     bool mObtain_Persons_training() override;
+    platform::engine::SqlFragment mRosterSql(const ScheduledCourse& course) const override;
     void mCopyFromCourse() override;
 
 private:

@@ -82,11 +82,7 @@ QList<forms::Control> controls(S* s)
     out += QList<forms::Control>{
         control(&R::datScheduled_training,
                 {.name = "datScheduled_training", .table = "tbl_zefra_training_scheduled",
-                 .source = eng::SqlFragment(
-                     "Select a.ts_risk_type, a.ts_course_code , a.ts_start_date, a.ts_facility_name, a.ts_sponsor_agency, "
-                     "a.ts_start_time, a.ts_end_date, a.ts_end_time, a.ts_size, a.ts_instructor_id, a.ts_hours, a.ts_tuition, "
-                     "a.ts_priority, a.ts_coordinator_id, a.ts_comment, b.p_name_last_first_mi from tbl_zefra_training_scheduled a "
-                     "left join tbl_zefra_persons b on a.ts_instructor_id = b.p_person_id order by 2,1,3,4")}),
+                 .source = gsRoster_CoursesSql(false)}),
         control(&R::grdtScheduled_training,
                 {.name = "grdtScheduled_training", .at = {240, 1410, 10530, 2145}, .caption = "Scheduled Courses",
                  .data = "datScheduled_training",
@@ -344,7 +340,7 @@ bool frmTraining_StudentSelections::mObtain_Persons_training()
     try {
         ui::Hourglass busy;
         grdtPersons_training->setEnabled(true);
-        datPersons_training->setRecordSource(gsRoster_SelectionsSql(*course, mUnit, mDataFilterClause()));
+        datPersons_training->setRecordSource(mRosterSql(*course));
         datPersons_training->refresh();
     } catch (const eng::RaisedError& e) {
         gError_Handler(e, kCaption + QStringLiteral(".mObtain_Persons_training_Error"));
@@ -352,6 +348,11 @@ bool frmTraining_StudentSelections::mObtain_Persons_training()
     }
     cmdAddPersons->setEnabled(!mbAGO_ReadOnly());
     return true;
+}
+
+eng::SqlFragment frmTraining_StudentSelections::mRosterSql(const ScheduledCourse& course) const
+{
+    return gsRoster_SelectionsSql(course, mUnit, mDataFilterClause());
 }
 
 ui::Answer frmTraining_StudentSelections::selChange(ui::RecordGrid& grid)
@@ -658,8 +659,7 @@ void frmTraining_StudentSelections::mnu_refdata_Click()
     }
     gRefDataMenu_Popup(this, QPoint(2000, 50));
     mPanel->mRefreshLists();
-    mObtain_Persons(msDataFilter);
-    grdtPersons_training->refetch();
+    mRefData_Returned();
 }
 
 } // namespace zefra

@@ -64,6 +64,7 @@ protected:
     void firstActivation() override;
     void activated() override;
     bool mObtain_Persons_training() override;
+    platform::engine::SqlFragment mRosterSql(const ScheduledCourse& course) const override;
     void mCourseChanged() override;
     // The roster's selection holds while a row is pending.
     platform::ui::Answer selChange(platform::ui::RecordGrid& grid) override;

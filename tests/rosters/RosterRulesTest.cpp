@@ -106,6 +106,45 @@ TEST_F(RosterRulesTest, ResultsRosterListsTheSelectedStudents)
     EXPECT_EQ(ids(zefra::gsRoster_NumStudentsSql(), 4), QStringList{"2"}); // a student who completed it is no longer selected
 }
 
+// The course lists of both screens: every scheduled course with its instructor's name (Null when
+// the id names nobody), and a code or place renamed by the program itself (the reference editors,
+// on the same connection) reaches the course a list holds, as the screens read their rosters by it.
+TEST_F(RosterRulesTest, CourseListsTakeTheProgramsOwnRenames)
+{
+    sql("INSERT INTO tbl_zefra_training_scheduled (ts_course_code, ts_risk_type, ts_start_date, ts_end_date, "
+        "ts_facility_name, ts_instructor_id) VALUES ('S-130', 'WF', '2025-07-01', '2025-07-03', 'Boise Center', '100000005'), "
+        "('S-190', 'WF', '2025-08-01', '2025-08-01', 'Boise Center', '999999999')");
+    struct Rename {
+        const char* statement;
+        const char* field;
+        const char* now;
+    };
+    const Rename renames[] = {
+        {"UPDATE tbl_zefra_courses SET course_code = 'S-130A' WHERE course_code = 'S-130'", "ts_course_code", "S-130A"},
+        {"UPDATE tbl_zefra_training_locations SET tl_facility_name = 'Nampa Center'", "ts_facility_name", "Nampa Center"},
+        {"UPDATE tbl_zefra_risk_types SET risk_type = 'AH'", "ts_risk_type", "AH"},
+    };
+    for (const bool results : {true, false}) {
+        SCOPED_TRACE(results ? "Post Course Results" : "Student Selections");
+        const char* name = results ? "ts_instructor" : "p_name_last_first_mi";
+        for (const Rename& r : renames) {
+            SCOPED_TRACE(r.statement);
+            auto rs = gdbApplication.openRecordset(zefra::gsRoster_CoursesSql(results), platform::engine::dbOpenDynaset,
+                                                   platform::engine::dbReadOnly);
+            ASSERT_EQ(rs.recordCount(), 2);
+            EXPECT_EQ(rs.value(name).toString(), "O'Hara, F");
+            gdbApplication.execute(SqlFragment(r.statement));
+            EXPECT_EQ(rs.value(r.field).toString(), r.now);
+            rs.moveNext();
+            EXPECT_TRUE(rs.value(name).isNull());
+            rs.close();
+            sql("UPDATE tbl_zefra_courses SET course_code = 'S-130' WHERE course_code = 'S-130A'");
+            sql("UPDATE tbl_zefra_training_locations SET tl_facility_name = 'Boise Center'");
+            sql("UPDATE tbl_zefra_risk_types SET risk_type = 'WF'");
+        }
+    }
+}
+
 TEST(RosterSelectedTest, SelectedOnlyWhenAllFourMatchExactly)
 {
     const zefra::ScheduledCourse c{"S-130", "WF", QDate(2025, 7, 1), QDate(2025, 7, 3), "Boise Center", {}, {}, {}};
