@@ -23,6 +23,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Format.h"
+#include "platform/runtime/RegularFile.h"
 #include "platform/runtime/Twips.h"
 #include "platform/runtime/WorkFiles.h"
 #include "platform/ui/Forms.h"
@@ -47,6 +48,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStatusBar>
+
+#include <cerrno>
 
 namespace zefra {
 
@@ -1106,6 +1109,12 @@ void frmZefra_Main::mCompact()
             auto held = engine.takeDatabase(gsApplicationMdb);
             // Held for this program alone: what a compact or import that died left goes.
             gWorkFiles_RemoveLeftBeside(gsApplicationMdb);
+            // What else stands at a name the compact writes (a link, a folder) is never followed nor
+            // removed: named, for the user to remove, before anything is copied.
+            if (const QString inTheWay = rt::gsWorkFiles_InTheWay(gsCompact_WorkFiles(gsApplicationMdb_Dir) +
+                                                                  QStringList{gsCompact_BackupLock(gsApplicationMdb_Dir)});
+                !inTheWay.isEmpty())
+                throw eng::RaisedError(75, rt::gsWorkFile_CreateRefusal(inTheWay, rt::gsSystemReason(EEXIST)));
             const QByteArray stamp = gsDatabase_ChangeStamp(gsApplicationMdb);
             if (stamp.isEmpty() || stamp != backedUp || !QFileInfo::exists(backup)) {
                 const auto unlock = qScopeGuard([] { gCompact_RemoveBackupLock(gsApplicationMdb_Dir); });

@@ -163,14 +163,68 @@ TEST_F(Compact, AnotherProgramReadingOrWritingKeepsTheDatabaseInPlace)
     eng::DBEngine::instance().setBusyTimeoutMs(busyTimeout);
 }
 
+// Something that is no file of ours at a name the compact writes (its work file or that file's
+// journal, the backup's work file and its journal, the backup's lock file), a link (to a file or to
+// nothing) or a folder, is named so that the user can remove it, before anything is copied; it is
+// neither followed nor removed, and the database stays as it was, open.
+TEST_F(Compact, ALinkOrFolderAtAWorkFilesNameIsNamedAndLeftAsItIs)
+{
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.txt"));
+    {
+        QFile f(elsewhere);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not the program's");
+    }
+    const int before = groupRows();
+    for (const char* name : {"Zefra_temp.mdb", "Zefra_temp.mdb-journal", "ZefraCMPBU.mdb.part",
+                             "ZefraCMPBU.mdb.part-journal", "ZefraCMPBU.mdb.lock"}) {
+        for (const char* kind : {"a link to a file", "a link to nothing", "a folder"}) {
+            SCOPED_TRACE(std::string(name) + ": " + kind);
+            const QString path = inInstall(name);
+            const std::string k = kind;
+            if (k == "a folder")
+                ASSERT_TRUE(QDir().mkpath(path));
+            else
+                ASSERT_TRUE(QFile::link(k == "a link to a file" ? elsewhere : dir.filePath(QStringLiteral("gone")), path));
+            recorder.reset();
+            recorder.answer(platform::ui::OK);
+            compact();
+            ASSERT_EQ(recorder.records().size(), 1);
+            EXPECT_EQ(recorder.records().first().text,
+                      QStringLiteral("75 : Path/File access error: cannot create '%1': File exists.").arg(path));
+            EXPECT_EQ(QFileInfo(path).isSymLink(), k != "a folder");
+            EXPECT_EQ(QFileInfo(path).isDir(), k == "a folder");
+            ASSERT_TRUE(gdbApplication.isOpen());
+            EXPECT_EQ(groupRows(), before);
+            if (k == "a folder")
+                ASSERT_TRUE(QDir().rmdir(path));
+            else
+                ASSERT_TRUE(QFile::remove(path));
+        }
+    }
+    QFile kept(elsewhere);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("not the program's"));
+}
+
+// The compacted copy fails its check (here it is gone from its folder while it is written): the
+// original, never touched, stays in place and open, and nothing of the copy is left.
 TEST_F(Compact, AFailedCompactLeavesTheOriginalInPlace)
 {
-    // The work file cannot be made: a folder holds its name.
-    ASSERT_TRUE(QDir().mkpath(inInstall("Zefra_temp.mdb")));
     const int before = groupRows();
+    const QString work = inInstall("Zefra_temp.mdb");
+    bool removed = false;
+    platform::ui::LongJob::setTurnInterval(0);
+    platform::ui::LongJob::setAfterTurn([&] {
+        if (!removed && QFileInfo::exists(work))
+            removed = QFile::remove(work);
+    });
     recorder.answer(platform::ui::OK);
     recorder.answer(platform::ui::OK);
     compact();
+    platform::ui::LongJob::setAfterTurn({});
+    platform::ui::LongJob::setTurnInterval(100);
+    ASSERT_TRUE(removed);
     ASSERT_EQ(recorder.records().size(), 2);
     EXPECT_EQ(recorder.records().last().text, QStringLiteral("The compact operation failed but your database was "
                                                             "restored automatically. If this problem persists please "
@@ -178,6 +232,8 @@ TEST_F(Compact, AFailedCompactLeavesTheOriginalInPlace)
     ASSERT_TRUE(gdbApplication.isOpen());
     EXPECT_EQ(gdbApplication.name(), gsApplicationMdb);
     EXPECT_EQ(groupRows(), before);
+    EXPECT_EQ(QDir(gsApplicationMdb_Dir).entryList({QStringLiteral("Zefra_temp.mdb*")}, QDir::AllEntries | QDir::Hidden),
+              QStringList());
 }
 
 TEST_F(Compact, AfterAWorkstationDiedMidTransactionTheBackupAndTheDatabaseHoldWhatWasCommitted)

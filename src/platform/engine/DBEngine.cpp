@@ -400,7 +400,7 @@ void copyInto(EngineState& state, RawDb& from, const QString& source, const QStr
     const QStringList work{temp, temp + QStringLiteral("-journal")};
     runtime::gbWorkFiles_Remove(work);
     if (const QString why = runtime::gsShare_CreateFile(temp, runtime::ShareRole::Data); !why.isEmpty())
-        state.fail(75, QStringLiteral("Path/File access error: cannot create '%1': %2.").arg(temp, why), where);
+        state.fail(75, runtime::gsWorkFile_CreateRefusal(temp, why), where);
     QString message;
     int rc = SQLITE_OK;
     if (held >= 0) {
