@@ -50,6 +50,7 @@
 #include <QStatusBar>
 
 #include <cerrno>
+#include <optional>
 
 namespace zefra {
 
@@ -1081,11 +1082,15 @@ void frmZefra_Main::mCompact()
     const QString backup = gsApplicationMdb_Dir + u'/' + kCompact_BackupName;
     const QString work = gsApplicationMdb_Dir + u'/' + kCompact_WorkName;
     const QStringList workFiles{work, gsWorkFile_Journal(work)};
-    const auto reopen = [] {
+    // Why the database did not open again, as the start tells it.
+    std::optional<eng::RaisedError> notOpened;
+    const auto reopen = [&notOpened] {
         try {
             gOpenApplicationDatabase(gsApplicationMdb);
+            notOpened.reset();
             return true;
-        } catch (const eng::RaisedError&) {
+        } catch (const eng::RaisedError& e) {
+            notOpened = e;
             return false;
         }
     };
@@ -1098,6 +1103,16 @@ void frmZefra_Main::mCompact()
         ui::msgBox(QStringLiteral("The compact operation failed and your database COULD NOT BE automatically restored. "
                                   "Please restore it manually IMMEDIATELY."),
                    ui::OKOnly | ui::Information, kZefra);
+    };
+    // A database this compact never replaced that does not open (another program holds it) is told
+    // as the start tells it, never as one that could not be restored: it stays as it was. Opened
+    // again once the message is read (whoever held it may have let it go); else the program goes on
+    // without it, as after a failed import.
+    const auto untouchedNotOpened = [&notOpened, &reopen] {
+        if (!notOpened)
+            return;
+        gApplicationMdb_TellNotOpened(*notOpened);
+        reopen();
     };
     // The database is taken for this program alone while it is copied and until the compacted copy has
     // replaced it: another program reading or writing it meanwhile would read a file that is gone or
@@ -1134,7 +1149,7 @@ void frmZefra_Main::mCompact()
                 ui::msgBox(QStringLiteral("%1 : %2").arg(e.number()).arg(e.description()), ui::OKOnly,
                            ui::applicationTitle());
             if (!open)
-                notRestored();
+                untouchedNotOpened();
             return nullptr;
         }
     };
@@ -1166,13 +1181,12 @@ void frmZefra_Main::mCompact()
     }
     taken.reset();
     if (!replaced) {
-        // The original was never touched; say it is back only once it opens again.
+        // The original was never touched: it is as it was, whether or not it opens again now.
         const bool open = reopen();
         ui::popHourglass();
-        if (open)
-            restoredMessage();
-        else
-            notRestored();
+        restoredMessage();
+        if (!open)
+            untouchedNotOpened();
         return;
     }
     if (!reopen()) {

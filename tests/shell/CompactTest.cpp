@@ -163,6 +163,71 @@ TEST_F(Compact, AnotherProgramReadingOrWritingKeepsTheDatabaseInPlace)
     eng::DBEngine::instance().setBusyTimeoutMs(busyTimeout);
 }
 
+// Another tool has the database open in WAL mode, a committed row still in its -wal: Compact is
+// refused and the database, never touched, does not open again either while that tool has it. It is
+// told as the start tells it (the engine's words for a locked database), never as a database that
+// could not be restored, and opened again once that message is read: open when the tool let go
+// meanwhile, else the program goes on without it until it opens whole after the tool.
+TEST_F(Compact, ADatabaseAnotherToolHoldsInWalModeIsToldAsLockedNotAsLost)
+{
+    sqlOn(gsApplicationMdb, "CREATE TABLE scratch (x LONGTEXT)");
+    const int busyTimeout = eng::DBEngine::instance().busyTimeoutMs();
+    eng::DBEngine::instance().setBusyTimeoutMs(200);
+    const QByteArray file = QFile::encodeName(gsApplicationMdb);
+    for (const bool letsGoWhileTold : {false, true}) {
+        SCOPED_TRACE(letsGoWhileTold ? "the tool lets go while the message shows" : "the tool keeps it");
+        gCloseApplicationDatabase();
+        sqlOn(gsApplicationMdb, "DELETE FROM scratch");
+        gOpenApplicationDatabase(gsApplicationMdb);
+        testsupport::Pipe ready(testsupport::Pipe::FromChild);
+        testsupport::Pipe done(testsupport::Pipe::ToChild);
+        const pid_t child = testsupport::startChild([&] {
+            sqlite3* db = nullptr;
+            if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+                return 100;
+            if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; INSERT INTO scratch VALUES ('held');", nullptr, nullptr, nullptr) !=
+                SQLITE_OK)
+                return 101;
+            ready.signal();
+            done.wait();
+            sqlite3_close(db);
+            return 0;
+        });
+        ASSERT_TRUE(ready.wait());
+        int childEnd = -1;
+        const auto letGo = [&] {
+            if (childEnd < 0) {
+                done.signal();
+                childEnd = testsupport::waitChild(child);
+            }
+        };
+        recorder.reset();
+        recorder.whileNextBoxOpen([] { return QString(); });
+        recorder.whileNextBoxOpen([&] {
+            if (letsGoWhileTold)
+                letGo();
+            return QString();
+        });
+        recorder.answer(platform::ui::OK);
+        recorder.answer(platform::ui::OK);
+        compact();
+        EXPECT_EQ(gdbApplication.isOpen(), letsGoWhileTold);
+        letGo();
+        EXPECT_EQ(childEnd, 0);
+        ASSERT_EQ(recorder.records().size(), 2);
+        EXPECT_EQ(recorder.records().first().text,
+                  QStringLiteral("There are other people using the database. Please ask them to leave the Zefra software "
+                                 "until the Import function is complete."));
+        EXPECT_EQ(recorder.records().last().text, QStringLiteral("Couldn't update; currently locked by another user."));
+        EXPECT_EQ(recorder.records().last().title, platform::ui::applicationTitle());
+        EXPECT_FALSE(QFileInfo::exists(inInstall("ZefraCMPBU.mdb")));
+        if (!gdbApplication.isOpen())
+            gOpenApplicationDatabase(gsApplicationMdb);
+        EXPECT_EQ(gdbApplication.lookup(eng::SqlFragment("SELECT count(*) FROM scratch")).toInt(), 1);
+    }
+    eng::DBEngine::instance().setBusyTimeoutMs(busyTimeout);
+}
+
 // Something that is no file of ours at a name the compact writes (its work file or that file's
 // journal, the backup's work file and its journal, the backup's lock file), a link (to a file or to
 // nothing) or a folder, is named so that the user can remove it, before anything is copied; it is
