@@ -379,13 +379,16 @@ TEST_F(Compact, ADatabaseLeftInWalModeIsBackedUpWhole)
 }
 
 // The progress line moves through every step of the compact: the backup's copy and its check, the
-// compacted copy and its check, each counting its pages again from the start; the checks' counts
-// move from near their start to near their end.
+// compacted copy and its check, each counting its pages again from the start up to its end. The
+// checks read every page and then the tables' pages again: here, a table as large as its index, their
+// counts reach near their end before the step's last count. The compacted copy counts the pages it
+// reads, all of them, though it writes fewer (the index's pages were not full).
 TEST_F(Compact, TheProgressMovesThroughEveryStep)
 {
     sqlOn(gsApplicationMdb, "CREATE TABLE bulk (x)");
-    sqlOn(gsApplicationMdb, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) "
-                            "INSERT INTO bulk SELECT randomblob(1500) FROM n");
+    sqlOn(gsApplicationMdb, "CREATE INDEX bulk_x ON bulk (x)");
+    sqlOn(gsApplicationMdb, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12000) "
+                            "INSERT INTO bulk SELECT randomblob(700) FROM n");
     // Each step's counts as the line shows them: a new step starts where the count goes back.
     QList<QList<int>> steps;
     platform::ui::LongJob::setTurnInterval(0);
@@ -404,12 +407,20 @@ TEST_F(Compact, TheProgressMovesThroughEveryStep)
     platform::ui::LongJob::setAfterTurn({});
     platform::ui::LongJob::setTurnInterval(100);
     ASSERT_EQ(recorder.records().last().text, QStringLiteral("Database successfully compacted."));
-    // Counted in thousandths of the step; the checks, which read every page, from near their start
-    // to near their end.
+    // Counted in thousandths of the step.
     ASSERT_EQ(steps.size(), 4);
+    for (int step = 0; step < 4; ++step) {
+        SCOPED_TRACE(step);
+        ASSERT_GE(steps[step].size(), 3);
+        EXPECT_EQ(steps[step].last(), 1000);
+    }
+    // The compacted copy and the checks move in small steps all the way.
+    for (int step = 1; step < 4; ++step)
+        for (qsizetype i = 1; i < steps[step].size(); ++i)
+            EXPECT_LE(steps[step][i] - steps[step][i - 1], 400) << step;
     for (const int check : {1, 3}) {
-        EXPECT_GE(steps[check].size(), 4);
+        SCOPED_TRACE(check);
         EXPECT_LT(steps[check].first(), 300);
-        EXPECT_GE(steps[check].last(), 900);
+        EXPECT_GE(steps[check][steps[check].size() - 2], 900);
     }
 }
