@@ -17,8 +17,10 @@
 
 #include "exchange/ExchangeFiles.h"
 #include "exchange/ImportMerge.h"
+#include "foundation/Configuration.h"
 #include "foundation/frmSelectFileWithNetworkOption.h"
 #include "platform/engine/Engine.h"
+#include "platform/registry/Registry.h"
 #include "platform/security/PasswordHash.h"
 #include "platform/ui/ArrayGrid.h"
 #include "platform/ui/DataCombo.h"
@@ -563,6 +565,19 @@ void BM_FirstLogOn(benchmark::State& state)
                           [&hash](sqlite3_stmt* st) { hash = reinterpret_cast<const char*>(sqlite3_column_text(st, 0)); });
             if (!platform::security::verifyPassword(hash, QStringLiteral("admin")))
                 state.SkipWithError("the raw log-on refused the password");
+            // The database owner's account, as the program checks it before it opens the database.
+            const zefra::SecuritySettings defaults = zefra::gSecurity_Defaults();
+            QMap<QString, QString> owner;
+            platform::registry::readStringValuesOfFile(registryOf(copy), zefra::gsRegistry_SecurityKey,
+                                                       {zefra::gsSecurity_OwnerUserId, zefra::gsSecurity_OwnerPassword}, &owner);
+            const QString ownerId = owner.value(zefra::gsSecurity_OwnerUserId, defaults.ownerUserId);
+            QByteArray ownerHash;
+            workgroup.run("SELECT wu_name, wu_password FROM wg_users", [&](sqlite3_stmt* st) {
+                if (QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).compare(ownerId, Qt::CaseInsensitive) == 0)
+                    ownerHash = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+            });
+            if (!platform::security::verifyPassword(ownerHash, owner.value(zefra::gsSecurity_OwnerPassword, defaults.ownerPassword)))
+                state.SkipWithError("the raw log-on refused the owner account");
             workgroup.run("SELECT wm_group FROM wg_members WHERE wm_user = 'admin'");
             bench::RawDatabase app(copy.applicationMdb());
             app.run("SELECT count(*) FROM sqlite_master; PRAGMA user_version; SELECT * FROM tbl_zefra_uac_ago_groups_objects; "
