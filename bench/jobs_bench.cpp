@@ -29,6 +29,7 @@
 #include "platform/ui/RecordGrid.h"
 #include "platform/ui/TabStrip.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QRegularExpression>
@@ -79,43 +80,65 @@ QString registryOf(const bench::InstallationCopy& copy) { return copy.path(QStri
 
 // The first compact after the start, from the System Administration menu, its backup notice answered
 // at once; against a byte copy of the same file, VACUUM INTO and the integrity check of the copy
-// made, each written to the disk. longest_still_s: the longest the progress line showed one count.
+// made, each written to the disk (raw_copy_s, raw_vacuum_s, raw_check_s; ratio_both_checks: against
+// that raw with the check of the byte copy too, which the compact makes of its backup).
+// longest_still_s: the longest the progress line showed one thing (or nothing), from the menu's
+// click to the job's last message; what it showed then goes to the error output.
 void BM_Compact(benchmark::State& state)
 {
     for (auto _ : state) {
         bench::InstallationCopy copy(grownFolder());
-        qint64 longestStill = 0;
-        std::optional<JobRun> run = bench::runJob(state, registryOf(copy), [&longestStill](Program& program, JobRun& r) {
+        // What the line showed at each turn of the job (empty while hidden), and when.
+        QElapsedTimer clock;
+        QList<std::pair<qint64, QString>> shown;
+        std::optional<JobRun> run = bench::runJob(state, registryOf(copy), [&clock, &shown](Program& program, JobRun& r) {
             auto* line = Program::mainWindow()->findChild<QProgressBar*>();
-            QElapsedTimer still;
-            QString shown;
             platform::ui::LongJob::setAfterTurn([&] {
                 const QString now = !line || line->isHidden() ? QString() : line->text() + u'|' + line->format();
-                if (now != shown) {
-                    if (!shown.isEmpty())
-                        longestStill = std::max(longestStill, still.elapsed());
-                    shown = now;
-                    still.start();
-                }
+                if (shown.isEmpty() || shown.last().second != now)
+                    shown.append({clock.elapsed(), now});
             });
             program.prompts.answer(platform::ui::OK); // the backup's notice
             program.prompts.answer(platform::ui::OK); // "Database successfully compacted."
-            bench::timeJob(program, r, [] { Program::choose(QStringLiteral("mnuOptions_SA_COMPACT")); });
+            bench::timeJob(program, r, [&] {
+                clock.start();
+                shown.append({0, QString()});
+                Program::choose(QStringLiteral("mnuOptions_SA_COMPACT"));
+                shown.append({clock.elapsed(), QStringLiteral("(the end)")});
+            });
             platform::ui::LongJob::setAfterTurn({});
         });
         if (!run)
             break;
+        qint64 longestStill = 0;
+        QString stillAt;
+        for (qsizetype i = 1; i < shown.size(); ++i)
+            if (const qint64 still = shown[i].first - shown[i - 1].first; still > longestStill) {
+                longestStill = still;
+                stillAt = shown[i - 1].second.isEmpty() ? QStringLiteral("(no line)") : shown[i - 1].second;
+            }
+        std::fprintf(stderr, "Compact: longest still %.2f s showing %s\n", static_cast<double>(longestStill) / 1e3,
+                     qPrintable(stillAt));
         state.counters["longest_still_s"] = static_cast<double>(longestStill) / 1e3;
         // On the bytes that were compacted: the backup the job left.
         const QString original = copy.path(QStringLiteral("ZefraCMPBU.mdb"));
+        const QString copied = copy.path(QStringLiteral("RawCopy.mdb"));
         const QString vacuumed = copy.path(QStringLiteral("RawVacuum.mdb"));
-        run->raw = bench::rawSeconds([&] {
-            bench::copySynced(original, copy.path(QStringLiteral("RawCopy.mdb")));
+        const double copySeconds = bench::rawSeconds([&] { bench::copySynced(original, copied); });
+        const double vacuumSeconds = bench::rawSeconds([&] {
             bench::RawDatabase(original, bench::RawDatabase::Settings::Plain).run("VACUUM INTO '" + vacuumed.toUtf8() + "'");
             bench::syncFile(vacuumed);
-            bench::RawDatabase(vacuumed, bench::RawDatabase::Settings::Plain).run("PRAGMA quick_check(1)");
         });
+        const double checkSeconds = bench::rawSeconds(
+            [&] { bench::RawDatabase(vacuumed, bench::RawDatabase::Settings::Plain).run("PRAGMA quick_check(1)"); });
+        const double copyCheckSeconds = bench::rawSeconds(
+            [&] { bench::RawDatabase(copied, bench::RawDatabase::Settings::Plain).run("PRAGMA quick_check(1)"); });
+        run->raw = copySeconds + vacuumSeconds + checkSeconds;
         bench::addRun(state, "Compact, first run from the menu", grownSize(), *run);
+        state.counters["raw_copy_s"] = copySeconds;
+        state.counters["raw_vacuum_s"] = vacuumSeconds;
+        state.counters["raw_check_s"] = checkSeconds;
+        state.counters["ratio_both_checks"] = run->now / (run->raw + copyCheckSeconds);
     }
 }
 BENCHMARK(BM_Compact)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);

@@ -363,21 +363,7 @@ void gInit_OpenApplicationDatabase()
         gbApplicationDb_UpgradeStoredForms(gdbApplication);
         restored = gApplicationDb_UpgradeUnitCodes(gdbApplication).restored;
     } catch (const eng::RaisedError& e) {
-        if (e.number() == eng::err::ExclusivelyOpened) {
-            const QString locked = QStringLiteral(" The Export/Import function is being used. This locks the database 'so that "
-                                                  "others cannot use it. Please wait a few minutes and try again. ");
-            gExplain_OnStandardError(locked.trimmed());
-            ui::msgBox(locked, ui::OKOnly | ui::Information, QStringLiteral("Zefra"));
-        }
-        // The engine's words name neither a file that is no regular file nor a folder that cannot be
-        // written (a read-only mount, where no lock file can be made): said as --check-start says it.
-        else if (const QString problem = gsApplicationMdb_Problem(gsApplicationMdb, gsWorkGroupMdw); !problem.isEmpty()) {
-            gExplain_OnStandardError(problem);
-            ui::msgBox(problem, ui::OKOnly, ui::applicationTitle());
-        } else {
-            gExplain_OnStandardError(e.description());
-            ui::msgBox(e.description(), ui::OKOnly, ui::applicationTitle());
-        }
+        gApplicationMdb_TellNotOpened(e);
         ui::endProgram(1);
         return;
     }

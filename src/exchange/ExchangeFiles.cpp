@@ -94,6 +94,21 @@ void syncWorkFile(const QString& part)
         throw eng::RaisedError(eng::err::DiskError, eng::standardDescription(eng::err::DiskError));
 }
 
+// A file of the export's that cannot be made or taken at `path`: something else may stand there.
+class InTheWay : public eng::RaisedError {
+public:
+    InTheWay(const QString& path, const QString& description)
+        : RaisedError(75, description), mPath(path), mInTheWay(!platform::runtime::gsWorkFiles_InTheWay({path}).isEmpty())
+    {
+    }
+    const QString& path() const { return mPath; }
+    bool inTheWay() const { return mInTheWay; }
+
+private:
+    QString mPath;
+    bool mInTheWay;
+};
+
 template <typename Fill>
 void writeExportFile(eng::Database& db, const QString& file, Fill fill)
 {
@@ -122,15 +137,16 @@ void writeExportFile(eng::Database& db, const QString& file, Fill fill)
         rt::gbWorkFiles_Remove({part});
         lock.removeAndRelease();
     };
+    const QString lockPath = eng::detail::LockFile::pathFor(part);
     try {
-        if (const int rc = lock.acquire(eng::detail::LockFile::pathFor(part)); rc == EWOULDBLOCK)
+        if (const int rc = lock.acquire(lockPath); rc == EWOULDBLOCK)
             throw eng::RaisedError(eng::err::PermissionDenied, QStringLiteral("Permission denied: '%1' is in use.").arg(part));
         else if (rc != 0)
-            throw eng::RaisedError(75, QStringLiteral("Path/File access error: cannot lock '%1': %2.").arg(part, rt::gsSystemReason(rc)));
+            throw InTheWay(lockPath, QStringLiteral("Path/File access error: cannot lock '%1': %2.").arg(lockPath, rt::gsSystemReason(rc)));
         // What an export of this file that died left.
         rt::gbWorkFiles_Remove({part});
         if (const QString why = rt::gsShare_CreateFile(part, rt::ShareRole::Data); !why.isEmpty())
-            throw eng::RaisedError(75, QStringLiteral("Path/File access error: cannot create '%1': %2.").arg(part, why));
+            throw InTheWay(part, rt::gsWorkFile_CreateRefusal(part, why));
         AttachedFile attached(db, part, kExportAlias);
         // The work file is ours alone and goes unless it is whole: written without a journal and
         // synced once when done, not at every table's commit.
@@ -140,6 +156,14 @@ void writeExportFile(eng::Database& db, const QString& file, Fill fill)
         fill();
         attached.detach();
         syncWorkFile(part);
+    } catch (const InTheWay& e) {
+        removePart();
+        // A link or a folder at the name is named as it stands, for the user to remove; any other
+        // refusal there is the export file's (a folder that takes no file).
+        if (e.inTheWay())
+            throw eng::RaisedError(e.number(), e.description(), e.source());
+        const ExchangeFailure why = gExchange_WorkFileFailure(e.number(), e.description(), target, e.path());
+        throw eng::RaisedError(why.number, why.description, e.source());
     } catch (const eng::RaisedError& e) {
         // Told while the work file still takes its room: a full disk is then still full.
         const ExchangeFailure why = gExchange_WorkFileFailure(e.number(), e.description(), target, part);

@@ -819,7 +819,7 @@ void gImport_Backup(eng::Database& db, const QString& backupPath, const std::fun
     platform::runtime::gbWorkFiles_Remove(work);
     // The installation's from its first byte: VACUUM INTO fills the empty file it is given.
     if (const QString why = platform::runtime::gsShare_CreateFile(part, platform::runtime::ShareRole::Data); !why.isEmpty())
-        throw eng::RaisedError(75, QStringLiteral("Path/File access error: cannot create '%1': %2.").arg(part, why));
+        throw eng::RaisedError(75, platform::runtime::gsWorkFile_CreateRefusal(part, why));
     try {
         // How far the copy has come: the bytes of the work file of those of the database.
         std::optional<eng::StatementTurns> turns;

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+namespace platform::engine {
+class RaisedError;
+}
+
 namespace zefra {
 
 // What keeps Zefra from working on the application database `application` with the workgroup file
@@ -11,5 +15,11 @@ namespace zefra {
 // mount (the sentence --check-start gives). One sentence naming the file or folder; "" when nothing
 // does. An empty path is passed over.
 QString gsApplicationMdb_Problem(const QString& application, const QString& workgroup);
+
+// Tells, as the start does, why the application database gsApplicationMdb did not open with the error
+// `e`: opened exclusively elsewhere (an import or export) in the words for that, a file or folder
+// that keeps Zefra from it (gsApplicationMdb_Problem), else the engine's description; on the error
+// output too.
+void gApplicationMdb_TellNotOpened(const platform::engine::RaisedError& e);
 
 } // namespace zefra

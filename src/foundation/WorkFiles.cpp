@@ -29,15 +29,21 @@ QString msLockOf(const QString& file) { return platform::engine::detail::LockFil
 QString gsWorkFile_Part(const QString& file) { return file + kPartSuffix; }
 QString gsWorkFile_Journal(const QString& file) { return file + QStringLiteral("-journal"); }
 
+QStringList gsCompact_WorkFiles(const QString& applicationMdbDir)
+{
+    const QString compactWork = applicationMdbDir + u'/' + kCompact_WorkName;
+    const QString backupPart = gsWorkFile_Part(applicationMdbDir + u'/' + kCompact_BackupName);
+    return {compactWork, gsWorkFile_Journal(compactWork), backupPart, gsWorkFile_Journal(backupPart)};
+}
+
+QString gsCompact_BackupLock(const QString& applicationMdbDir) { return msLockOf(applicationMdbDir + u'/' + kCompact_BackupName); }
+
 void gWorkFiles_RemoveLeftBeside(const QString& applicationMdb)
 {
     const QFileInfo database(applicationMdb);
     const QString dir = database.absolutePath();
-    const QString compactWork = dir + u'/' + kCompact_WorkName;
-    const QString backupPart = gsWorkFile_Part(dir + u'/' + kCompact_BackupName);
     const QString importPart = gsWorkFile_Part(dir + u'/' + kImport_BackupName);
-    QStringList files{compactWork, gsWorkFile_Journal(compactWork), backupPart, gsWorkFile_Journal(backupPart),
-                      importPart,  gsWorkFile_Journal(importPart)};
+    QStringList files = gsCompact_WorkFiles(dir) + QStringList{importPart, gsWorkFile_Journal(importPart)};
     // A database that happens to bear one of these names is never taken for a work file.
     const QString own = database.absoluteFilePath();
     const QStringList kept{own, gsWorkFile_Journal(own), own + QStringLiteral("-wal"), own + QStringLiteral("-shm"), msLockOf(own)};
@@ -48,7 +54,7 @@ void gWorkFiles_RemoveLeftBeside(const QString& applicationMdb)
 
 void gCompact_RemoveBackupLock(const QString& applicationMdbDir)
 {
-    const QString lock = msLockOf(applicationMdbDir + u'/' + kCompact_BackupName);
+    const QString lock = gsCompact_BackupLock(applicationMdbDir);
     if (rt::gsPath_EntryKind(lock) == kRegularFile)
         rt::gbWorkFiles_RemoveLeft(lock, {});
 }

@@ -18,6 +18,11 @@ inline const QString kImport_BackupName = QStringLiteral("Zefra_BU.mdb");
 QString gsWorkFile_Part(const QString& file);
 QString gsWorkFile_Journal(const QString& file);
 
+// The work files Compact writes beside the application database in `applicationMdbDir`: its work
+// file and its journal, its backup's work file and that file's journal; the backup's lock file.
+QStringList gsCompact_WorkFiles(const QString& applicationMdbDir);
+QString gsCompact_BackupLock(const QString& applicationMdbDir);
+
 // What a Compact or an Import that died left beside the application database `applicationMdb`:
 // Compact's work file and its journal, its backup's work file and journal and the backup's lock
 // file, Import's backup's work file and journal. Only while the caller holds the application

@@ -23,6 +23,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Format.h"
+#include "platform/runtime/RegularFile.h"
 #include "platform/runtime/Twips.h"
 #include "platform/runtime/WorkFiles.h"
 #include "platform/ui/Forms.h"
@@ -47,6 +48,9 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStatusBar>
+
+#include <cerrno>
+#include <optional>
 
 namespace zefra {
 
@@ -1078,11 +1082,15 @@ void frmZefra_Main::mCompact()
     const QString backup = gsApplicationMdb_Dir + u'/' + kCompact_BackupName;
     const QString work = gsApplicationMdb_Dir + u'/' + kCompact_WorkName;
     const QStringList workFiles{work, gsWorkFile_Journal(work)};
-    const auto reopen = [] {
+    // Why the database did not open again, as the start tells it.
+    std::optional<eng::RaisedError> notOpened;
+    const auto reopen = [&notOpened] {
         try {
             gOpenApplicationDatabase(gsApplicationMdb);
+            notOpened.reset();
             return true;
-        } catch (const eng::RaisedError&) {
+        } catch (const eng::RaisedError& e) {
+            notOpened = e;
             return false;
         }
     };
@@ -1096,6 +1104,16 @@ void frmZefra_Main::mCompact()
                                   "Please restore it manually IMMEDIATELY."),
                    ui::OKOnly | ui::Information, kZefra);
     };
+    // A database this compact never replaced that does not open (another program holds it) is told
+    // as the start tells it, never as one that could not be restored: it stays as it was. Opened
+    // again once the message is read (whoever held it may have let it go); else the program goes on
+    // without it, as after a failed import.
+    const auto untouchedNotOpened = [&notOpened, &reopen] {
+        if (!notOpened)
+            return;
+        gApplicationMdb_TellNotOpened(*notOpened);
+        reopen();
+    };
     // The database is taken for this program alone while it is copied and until the compacted copy has
     // replaced it: another program reading or writing it meanwhile would read a file that is gone or
     // lose its commit. It is let go while the notice waits for the user, so nobody waits on it.
@@ -1106,6 +1124,12 @@ void frmZefra_Main::mCompact()
             auto held = engine.takeDatabase(gsApplicationMdb);
             // Held for this program alone: what a compact or import that died left goes.
             gWorkFiles_RemoveLeftBeside(gsApplicationMdb);
+            // What else stands at a name the compact writes (a link, a folder) is never followed nor
+            // removed: named, for the user to remove, before anything is copied.
+            if (const QString inTheWay = rt::gsWorkFiles_InTheWay(gsCompact_WorkFiles(gsApplicationMdb_Dir) +
+                                                                  QStringList{gsCompact_BackupLock(gsApplicationMdb_Dir)});
+                !inTheWay.isEmpty())
+                throw eng::RaisedError(75, rt::gsWorkFile_CreateRefusal(inTheWay, rt::gsSystemReason(EEXIST)));
             const QByteArray stamp = gsDatabase_ChangeStamp(gsApplicationMdb);
             if (stamp.isEmpty() || stamp != backedUp || !QFileInfo::exists(backup)) {
                 const auto unlock = qScopeGuard([] { gCompact_RemoveBackupLock(gsApplicationMdb_Dir); });
@@ -1125,7 +1149,7 @@ void frmZefra_Main::mCompact()
                 ui::msgBox(QStringLiteral("%1 : %2").arg(e.number()).arg(e.description()), ui::OKOnly,
                            ui::applicationTitle());
             if (!open)
-                notRestored();
+                untouchedNotOpened();
             return nullptr;
         }
     };
@@ -1157,13 +1181,12 @@ void frmZefra_Main::mCompact()
     }
     taken.reset();
     if (!replaced) {
-        // The original was never touched; say it is back only once it opens again.
+        // The original was never touched: it is as it was, whether or not it opens again now.
         const bool open = reopen();
         ui::popHourglass();
-        if (open)
-            restoredMessage();
-        else
-            notRestored();
+        restoredMessage();
+        if (!open)
+            untouchedNotOpened();
         return;
     }
     if (!reopen()) {

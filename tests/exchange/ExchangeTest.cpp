@@ -247,6 +247,63 @@ TEST_F(Exchange, AMissingFolderIsNamedNotTheWorkFile)
     EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
+// A link (to a file or to nothing) or a folder at the name of the export's work file or of its lock
+// file refuses the export, which names that file as it stands, for the user to remove: not the
+// export file, which is not made. The link and what it names stay as they were.
+TEST_F(Exchange, ALinkOrFolderAtAWorkFilesNameIsNamed)
+{
+    const QString file = dir.filePath(QStringLiteral("ZefraExp010203.mdb"));
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.txt"));
+    {
+        QFile f(elsewhere);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not the export's");
+    }
+    const QString part = file + QStringLiteral(".part");
+    const QString lock = part + QStringLiteral(".lock");
+    const struct {
+        const char* what;
+        QString path;
+        QString target; // empty: a folder
+        QString expected;
+    } cases[] = {
+        {"a link to a file at the work file", part, elsewhere,
+         QStringLiteral("Path/File access error: cannot create '%1': File exists.").arg(part)},
+        {"a link to nothing at the work file", part, dir.filePath(QStringLiteral("gone")),
+         QStringLiteral("Path/File access error: cannot create '%1': File exists.").arg(part)},
+        {"a folder at the work file", part, {}, QStringLiteral("Path/File access error: cannot create '%1': File exists.").arg(part)},
+        {"a link to a file at the lock file", lock, elsewhere,
+         QStringLiteral("Path/File access error: cannot lock '%1': Too many levels of symbolic links.").arg(lock)},
+        {"a link to nothing at the lock file", lock, dir.filePath(QStringLiteral("gone")),
+         QStringLiteral("Path/File access error: cannot lock '%1': Too many levels of symbolic links.").arg(lock)},
+        {"a folder at the lock file", lock, {}, QStringLiteral("Path/File access error: cannot lock '%1': Is a directory.").arg(lock)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.target.isEmpty())
+            ASSERT_TRUE(QDir().mkpath(c.path));
+        else
+            ASSERT_TRUE(QFile::link(c.target, c.path));
+        try {
+            gExport_WriteRegular(source, file, catalogueTables(), {});
+            ADD_FAILURE() << "no refusal";
+        } catch (const eng::RaisedError& e) {
+            EXPECT_EQ(e.number(), 75);
+            EXPECT_EQ(e.description(), c.expected);
+        }
+        EXPECT_FALSE(QFileInfo::exists(file));
+        EXPECT_EQ(QFileInfo(c.path).isSymLink(), !c.target.isEmpty());
+        if (c.target.isEmpty())
+            ASSERT_TRUE(QDir().rmdir(c.path));
+        else
+            ASSERT_TRUE(QFile::remove(c.path));
+        EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.part*")}, QDir::AllEntries | QDir::Hidden), QStringList());
+    }
+    QFile kept(elsewhere);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("not the export's"));
+}
+
 // A write the file system refuses is told with the file the user chose and the disk or folder that
 // refused it: an export onto a full disk or into a folder that takes no file, and an import whose
 // file (into which it writes the unit and its answers) lies on such a disk or in such a folder. Never

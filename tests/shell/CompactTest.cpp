@@ -163,14 +163,133 @@ TEST_F(Compact, AnotherProgramReadingOrWritingKeepsTheDatabaseInPlace)
     eng::DBEngine::instance().setBusyTimeoutMs(busyTimeout);
 }
 
+// Another tool has the database open in WAL mode, a committed row still in its -wal: Compact is
+// refused and the database, never touched, does not open again either while that tool has it. It is
+// told as the start tells it (the engine's words for a locked database), never as a database that
+// could not be restored, and opened again once that message is read: open when the tool let go
+// meanwhile, else the program goes on without it until it opens whole after the tool.
+TEST_F(Compact, ADatabaseAnotherToolHoldsInWalModeIsToldAsLockedNotAsLost)
+{
+    sqlOn(gsApplicationMdb, "CREATE TABLE scratch (x LONGTEXT)");
+    const int busyTimeout = eng::DBEngine::instance().busyTimeoutMs();
+    eng::DBEngine::instance().setBusyTimeoutMs(200);
+    const QByteArray file = QFile::encodeName(gsApplicationMdb);
+    for (const bool letsGoWhileTold : {false, true}) {
+        SCOPED_TRACE(letsGoWhileTold ? "the tool lets go while the message shows" : "the tool keeps it");
+        gCloseApplicationDatabase();
+        sqlOn(gsApplicationMdb, "DELETE FROM scratch");
+        gOpenApplicationDatabase(gsApplicationMdb);
+        testsupport::Pipe ready(testsupport::Pipe::FromChild);
+        testsupport::Pipe done(testsupport::Pipe::ToChild);
+        const pid_t child = testsupport::startChild([&] {
+            sqlite3* db = nullptr;
+            if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+                return 100;
+            if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; INSERT INTO scratch VALUES ('held');", nullptr, nullptr, nullptr) !=
+                SQLITE_OK)
+                return 101;
+            ready.signal();
+            done.wait();
+            sqlite3_close(db);
+            return 0;
+        });
+        ASSERT_TRUE(ready.wait());
+        int childEnd = -1;
+        const auto letGo = [&] {
+            if (childEnd < 0) {
+                done.signal();
+                childEnd = testsupport::waitChild(child);
+            }
+        };
+        recorder.reset();
+        recorder.whileNextBoxOpen([] { return QString(); });
+        recorder.whileNextBoxOpen([&] {
+            if (letsGoWhileTold)
+                letGo();
+            return QString();
+        });
+        recorder.answer(platform::ui::OK);
+        recorder.answer(platform::ui::OK);
+        compact();
+        EXPECT_EQ(gdbApplication.isOpen(), letsGoWhileTold);
+        letGo();
+        EXPECT_EQ(childEnd, 0);
+        ASSERT_EQ(recorder.records().size(), 2);
+        EXPECT_EQ(recorder.records().first().text,
+                  QStringLiteral("There are other people using the database. Please ask them to leave the Zefra software "
+                                 "until the Import function is complete."));
+        EXPECT_EQ(recorder.records().last().text, QStringLiteral("Couldn't update; currently locked by another user."));
+        EXPECT_EQ(recorder.records().last().title, platform::ui::applicationTitle());
+        EXPECT_FALSE(QFileInfo::exists(inInstall("ZefraCMPBU.mdb")));
+        if (!gdbApplication.isOpen())
+            gOpenApplicationDatabase(gsApplicationMdb);
+        EXPECT_EQ(gdbApplication.lookup(eng::SqlFragment("SELECT count(*) FROM scratch")).toInt(), 1);
+    }
+    eng::DBEngine::instance().setBusyTimeoutMs(busyTimeout);
+}
+
+// Something that is no file of ours at a name the compact writes (its work file or that file's
+// journal, the backup's work file and its journal, the backup's lock file), a link (to a file or to
+// nothing) or a folder, is named so that the user can remove it, before anything is copied; it is
+// neither followed nor removed, and the database stays as it was, open.
+TEST_F(Compact, ALinkOrFolderAtAWorkFilesNameIsNamedAndLeftAsItIs)
+{
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.txt"));
+    {
+        QFile f(elsewhere);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not the program's");
+    }
+    const int before = groupRows();
+    for (const char* name : {"Zefra_temp.mdb", "Zefra_temp.mdb-journal", "ZefraCMPBU.mdb.part",
+                             "ZefraCMPBU.mdb.part-journal", "ZefraCMPBU.mdb.lock"}) {
+        for (const char* kind : {"a link to a file", "a link to nothing", "a folder"}) {
+            SCOPED_TRACE(std::string(name) + ": " + kind);
+            const QString path = inInstall(name);
+            const std::string k = kind;
+            if (k == "a folder")
+                ASSERT_TRUE(QDir().mkpath(path));
+            else
+                ASSERT_TRUE(QFile::link(k == "a link to a file" ? elsewhere : dir.filePath(QStringLiteral("gone")), path));
+            recorder.reset();
+            recorder.answer(platform::ui::OK);
+            compact();
+            ASSERT_EQ(recorder.records().size(), 1);
+            EXPECT_EQ(recorder.records().first().text,
+                      QStringLiteral("75 : Path/File access error: cannot create '%1': File exists.").arg(path));
+            EXPECT_EQ(QFileInfo(path).isSymLink(), k != "a folder");
+            EXPECT_EQ(QFileInfo(path).isDir(), k == "a folder");
+            ASSERT_TRUE(gdbApplication.isOpen());
+            EXPECT_EQ(groupRows(), before);
+            if (k == "a folder")
+                ASSERT_TRUE(QDir().rmdir(path));
+            else
+                ASSERT_TRUE(QFile::remove(path));
+        }
+    }
+    QFile kept(elsewhere);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("not the program's"));
+}
+
+// The compacted copy fails its check (here it is gone from its folder while it is written): the
+// original, never touched, stays in place and open, and nothing of the copy is left.
 TEST_F(Compact, AFailedCompactLeavesTheOriginalInPlace)
 {
-    // The work file cannot be made: a folder holds its name.
-    ASSERT_TRUE(QDir().mkpath(inInstall("Zefra_temp.mdb")));
     const int before = groupRows();
+    const QString work = inInstall("Zefra_temp.mdb");
+    bool removed = false;
+    platform::ui::LongJob::setTurnInterval(0);
+    platform::ui::LongJob::setAfterTurn([&] {
+        if (!removed && QFileInfo::exists(work))
+            removed = QFile::remove(work);
+    });
     recorder.answer(platform::ui::OK);
     recorder.answer(platform::ui::OK);
     compact();
+    platform::ui::LongJob::setAfterTurn({});
+    platform::ui::LongJob::setTurnInterval(100);
+    ASSERT_TRUE(removed);
     ASSERT_EQ(recorder.records().size(), 2);
     EXPECT_EQ(recorder.records().last().text, QStringLiteral("The compact operation failed but your database was "
                                                             "restored automatically. If this problem persists please "
@@ -178,6 +297,8 @@ TEST_F(Compact, AFailedCompactLeavesTheOriginalInPlace)
     ASSERT_TRUE(gdbApplication.isOpen());
     EXPECT_EQ(gdbApplication.name(), gsApplicationMdb);
     EXPECT_EQ(groupRows(), before);
+    EXPECT_EQ(QDir(gsApplicationMdb_Dir).entryList({QStringLiteral("Zefra_temp.mdb*")}, QDir::AllEntries | QDir::Hidden),
+              QStringList());
 }
 
 TEST_F(Compact, AfterAWorkstationDiedMidTransactionTheBackupAndTheDatabaseHoldWhatWasCommitted)
@@ -258,13 +379,16 @@ TEST_F(Compact, ADatabaseLeftInWalModeIsBackedUpWhole)
 }
 
 // The progress line moves through every step of the compact: the backup's copy and its check, the
-// compacted copy and its check, each counting its pages again from the start; the checks' counts
-// move from near their start to near their end.
+// compacted copy and its check, each counting its pages again from the start up to its end. The
+// checks read every page and then the tables' pages again: here, a table as large as its index, their
+// counts reach near their end before the step's last count. The compacted copy counts the pages it
+// reads, all of them, though it writes fewer (the index's pages were not full).
 TEST_F(Compact, TheProgressMovesThroughEveryStep)
 {
     sqlOn(gsApplicationMdb, "CREATE TABLE bulk (x)");
-    sqlOn(gsApplicationMdb, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) "
-                            "INSERT INTO bulk SELECT randomblob(1500) FROM n");
+    sqlOn(gsApplicationMdb, "CREATE INDEX bulk_x ON bulk (x)");
+    sqlOn(gsApplicationMdb, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12000) "
+                            "INSERT INTO bulk SELECT randomblob(700) FROM n");
     // Each step's counts as the line shows them: a new step starts where the count goes back.
     QList<QList<int>> steps;
     platform::ui::LongJob::setTurnInterval(0);
@@ -283,12 +407,20 @@ TEST_F(Compact, TheProgressMovesThroughEveryStep)
     platform::ui::LongJob::setAfterTurn({});
     platform::ui::LongJob::setTurnInterval(100);
     ASSERT_EQ(recorder.records().last().text, QStringLiteral("Database successfully compacted."));
-    // Counted in thousandths of the step; the checks, which read every page, from near their start
-    // to near their end.
+    // Counted in thousandths of the step.
     ASSERT_EQ(steps.size(), 4);
+    for (int step = 0; step < 4; ++step) {
+        SCOPED_TRACE(step);
+        ASSERT_GE(steps[step].size(), 3);
+        EXPECT_EQ(steps[step].last(), 1000);
+    }
+    // The compacted copy and the checks move in small steps all the way.
+    for (int step = 1; step < 4; ++step)
+        for (qsizetype i = 1; i < steps[step].size(); ++i)
+            EXPECT_LE(steps[step][i] - steps[step][i - 1], 400) << step;
     for (const int check : {1, 3}) {
-        EXPECT_GE(steps[check].size(), 4);
+        SCOPED_TRACE(check);
         EXPECT_LT(steps[check].first(), 300);
-        EXPECT_GE(steps[check].last(), 900);
+        EXPECT_GE(steps[check][steps[check].size() - 2], 900);
     }
 }

@@ -22,6 +22,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform::engine {
@@ -130,9 +131,10 @@ struct RawDb {
 
 // Opens a database to be copied. Read-write, so that SQLite rolls back a transaction that a killed
 // workstation left in a hot journal before anything is read: a copy then holds committed data only.
+// Its reads can be followed (detail::ReadTurns): how far a compact of it has come.
 int openSource(const QString& path, int busyTimeoutMs, RawDb& out)
 {
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &out.db, SQLITE_OPEN_READWRITE, nullptr);
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &out.db, SQLITE_OPEN_READWRITE, detail::readTurnsVfs());
     if (rc == SQLITE_OK) {
         detail::registerCaseFold(out.db);
         sqlite3_extended_result_codes(out.db, 1);
@@ -154,8 +156,23 @@ int pragmaInt(sqlite3* db, const char* sql)
     return value;
 }
 
+// The pages in use of the open database (those a compact copies, and a check reads).
+qint64 pagesInUse(sqlite3* db) { return qint64(pragmaInt(db, "PRAGMA page_count")) - pragmaInt(db, "PRAGMA freelist_count"); }
+
+// How many pages quick_check reads of a file of `inUse` pages in use, from its reads so far: every
+// page in use once for the b-trees, then each table's pages again for its rows (the indexes only
+// once). The tables' share of the pages is the share among those read so far, exact once all are.
+qint64 checkReads(const detail::FileReads& reads, qint64 inUse)
+{
+    if (reads.pages <= 0)
+        return inUse + inUse / 2;
+    const qint64 unread = std::max<qint64>(0, inUse - reads.pages);
+    return std::max(reads.pages, inUse) + reads.tablePages + unread * reads.tablePages / reads.pages;
+}
+
 // Empty when the file is a sound database; else what is wrong with it. `progress` hears the pages
-// read so far of the file's, and lets its caller repaint; the program asked to end stops the check.
+// read so far of those the check reads, and lets its caller repaint; the program asked to end stops
+// the check.
 QString integrityProblem(const QString& path, const PageProgress& progress = {})
 {
     RawDb check;
@@ -166,13 +183,12 @@ QString integrityProblem(const QString& path, const PageProgress& progress = {})
         return check.message();
     detail::registerCaseFold(check.db);
     const qint64 pageSize = std::max(1, pragmaInt(check.db, "PRAGMA page_size"));
-    const qint64 total = pragmaInt(check.db, "PRAGMA page_count");
-    // quick_check reads every page for the b-trees, then the tables' pages again for their rows:
-    // half its reads are the pages it has checked.
+    const qint64 inUse = pagesInUse(check.db);
     std::optional<detail::ReadTurns> turns;
     if (progress)
-        turns.emplace([&progress, pageSize, total](qint64 bytes) {
-            progress(std::min(total, bytes / pageSize / 2), total);
+        turns.emplace(sqlite3_db_filename(check.db, "main"), pageSize, [&progress, inUse](const detail::FileReads& reads) {
+            const qint64 total = checkReads(reads, inUse);
+            progress(std::min(total, reads.pageReads), total);
             return !runtime::gbEnd_Requested();
         });
     sqlite3_stmt* stmt = nullptr;
@@ -185,10 +201,48 @@ QString integrityProblem(const QString& path, const PageProgress& progress = {})
     else
         answer = check.message();
     sqlite3_finalize(stmt);
-    if (progress && answer == u"ok")
-        progress(total, total);
+    if (progress && answer == u"ok") {
+        const qint64 read = std::max(turns->reads().pageReads, inUse);
+        progress(read, read);
+    }
     return answer == u"ok" ? QString() : answer;
 }
+
+// A file being written, put on its disk as it grows: each new stretch is started on its way at once
+// and the writer waits for what lies well behind it, so that syncing it at the end waits for its last
+// stretch only, not for the whole file (a wait of seconds that nothing could show).
+class WriteBehind {
+public:
+    explicit WriteBehind(int fd) : mFd(fd) {}
+    // The file is written up to `bytes`.
+    void grown(qint64 bytes)
+    {
+        if (mFd < 0 || bytes - mStarted < kStretch)
+            return;
+        ::sync_file_range(mFd, mStarted, bytes - mStarted, SYNC_FILE_RANGE_WRITE);
+        mStarted = bytes;
+        if (mStarted - mWritten > kAhead) {
+            const qint64 upTo = mStarted - kAhead / 2;
+            ::sync_file_range(mFd, mWritten, upTo - mWritten,
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+            mWritten = upTo;
+        }
+    }
+    // The whole file on its disk: 0, else the errno of the failure.
+    int sync() const
+    {
+        if (mFd < 0)
+            return EBADF;
+        return ::fsync(mFd) == 0 ? 0 : errno;
+    }
+
+private:
+    static constexpr qint64 kStretch = qint64(8) << 20;
+    static constexpr qint64 kAhead = qint64(64) << 20;
+    int mFd;
+    qint64 mStarted = 0;
+    qint64 mWritten = 0;
+};
 
 int sqliteFailureNumber(int rc)
 {
@@ -275,38 +329,59 @@ void takeTarget(EngineState& state, const QString& path, LockFile& lock, RawDb& 
 }
 
 // The bytes the pages in use of the open database take: what a copy of it needs on its disk.
-qint64 bytesInUse(sqlite3* db)
-{
-    return qint64(pragmaInt(db, "PRAGMA page_size")) * (pragmaInt(db, "PRAGMA page_count") - pragmaInt(db, "PRAGMA freelist_count"));
-}
+qint64 bytesInUse(sqlite3* db) { return qint64(pragmaInt(db, "PRAGMA page_size")) * pagesInUse(db); }
 
-// The compacted copy of the open database `from` in the new file `destination`, checked.
+// The compacted copy of the open database `from` in the new file `destination`, on its disk and
+// checked. `progress` hears the pages of `from` read so far of those in use (each is read once; the
+// copy writes fewer where the pages were not full), then the check's.
 void vacuumInto(EngineState& state, RawDb& from, const QString& destination, const QString& where,
                 const PageProgress& progress = {})
 {
     // The copy is the installation's from its first byte: VACUUM INTO fills an empty file it is given.
     if (const QString why = runtime::gsShare_CreateFile(destination, runtime::ShareRole::Data); !why.isEmpty())
-        state.fail(75, QStringLiteral("Path/File access error: cannot create '%1': %2.").arg(destination, why), where);
+        state.fail(75, runtime::gsWorkFile_CreateRefusal(destination, why), where);
+    // Synced here, as it is written, not by SQLite at its end in one wait of seconds. The handle is
+    // closed only once SQLite has let the file go: closing it would end SQLite's locks on it.
+    const int out = ::open(QFile::encodeName(destination).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int openError = out < 0 ? errno : 0;
+    WriteBehind behind(out);
+    const int synchronous = pragmaInt(from.db, "PRAGMA synchronous");
+    sqlite3_exec(from.db, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
     sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(from.db, "VACUUM INTO ?", -1, &stmt, nullptr);
+    int rc = out < 0 ? SQLITE_CANTOPEN : sqlite3_prepare_v2(from.db, "VACUUM INTO ?", -1, &stmt, nullptr);
     if (rc == SQLITE_OK) {
         const QByteArray target = QFile::encodeName(destination);
         sqlite3_bind_text(stmt, 1, target.constData(), static_cast<int>(target.size()), SQLITE_TRANSIENT);
-        // The pages written so far: the copy's size in pages of the source's.
-        std::optional<StatementTurns> turns;
-        if (progress) {
-            const qint64 pageSize = std::max(1, pragmaInt(from.db, "PRAGMA page_size"));
-            const qint64 total = pragmaInt(from.db, "PRAGMA page_count");
-            turns.emplace(from.db, [&progress, destination, pageSize, total](qint64) {
-                progress(std::min(total, QFileInfo(destination).size() / pageSize), total);
-            });
-        }
+        const qint64 inUse = pagesInUse(from.db);
+        detail::ReadTurns reads(sqlite3_db_filename(from.db, "main"), std::max(1, pragmaInt(from.db, "PRAGMA page_size")));
+        StatementTurns turns(from.db, [&](qint64) {
+            struct stat st = {};
+            if (::fstat(out, &st) == 0)
+                behind.grown(st.st_size);
+            if (progress)
+                progress(std::min(inUse, reads.reads().pages), inUse);
+        });
         rc = sqlite3_step(stmt);
-        if (rc == SQLITE_DONE)
+        if (rc == SQLITE_DONE) {
             rc = SQLITE_OK;
+            if (progress)
+                progress(inUse, inUse);
+        }
     }
     sqlite3_finalize(stmt);
-    const QString message = rc != SQLITE_OK ? from.message() : integrityProblem(destination, progress);
+    const QByteArray level = "PRAGMA synchronous = " + QByteArray::number(synchronous);
+    sqlite3_exec(from.db, level.constData(), nullptr, nullptr, nullptr);
+    QString message = rc != SQLITE_OK ? (out < 0 ? QString::fromLocal8Bit(std::strerror(openError)) : from.message()) : QString();
+    if (rc == SQLITE_OK) {
+        if (const int error = behind.sync(); error != 0) {
+            rc = error == ENOSPC ? SQLITE_FULL : SQLITE_IOERR_FSYNC;
+            message = QString::fromLocal8Bit(std::strerror(error));
+        }
+    }
+    if (out >= 0)
+        ::close(out);
+    if (rc == SQLITE_OK)
+        message = integrityProblem(destination, progress);
     if (rc != SQLITE_OK || !message.isEmpty()) {
         // SQLite gives back the room of a copy that failed: its disk is the one with less room than
         // the copy needs.
@@ -343,6 +418,7 @@ int copyHeldFile(sqlite3* db, int source, const QString& destination, const Page
         return error == ENOSPC ? SQLITE_FULL : SQLITE_IOERR;
     };
     constexpr qint64 kStep = qint64(8) << 20;
+    WriteBehind behind(out.handle());
     QByteArray buffer;
     for (qint64 done = 0; done < size;) {
         const qint64 want = std::min(kStep, size - done);
@@ -369,6 +445,7 @@ int copyHeldFile(sqlite3* db, int source, const QString& destination, const Page
             return SQLITE_IOERR_SHORT_READ;
         }
         done += moved;
+        behind.grown(done);
         if (progress)
             progress(done / pageSize, pages);
         if (runtime::gbEnd_Requested()) {
@@ -376,8 +453,8 @@ int copyHeldFile(sqlite3* db, int source, const QString& destination, const Page
             return SQLITE_INTERRUPT;
         }
     }
-    if (::fsync(out.handle()) != 0)
-        return failed(errno);
+    if (const int error = behind.sync(); error != 0)
+        return failed(error);
     return SQLITE_OK;
 }
 
@@ -400,7 +477,7 @@ void copyInto(EngineState& state, RawDb& from, const QString& source, const QStr
     const QStringList work{temp, temp + QStringLiteral("-journal")};
     runtime::gbWorkFiles_Remove(work);
     if (const QString why = runtime::gsShare_CreateFile(temp, runtime::ShareRole::Data); !why.isEmpty())
-        state.fail(75, QStringLiteral("Path/File access error: cannot create '%1': %2.").arg(temp, why), where);
+        state.fail(75, runtime::gsWorkFile_CreateRefusal(temp, why), where);
     QString message;
     int rc = SQLITE_OK;
     if (held >= 0) {

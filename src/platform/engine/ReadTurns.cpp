@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <mutex>
 #include <utility>
 
@@ -18,23 +19,48 @@ thread_local ReadTurns* tTurns = nullptr;
 struct TurnFile {
     sqlite3_file base;
     sqlite3_file* real;
+    const char* name; // as SQLite opened it (kept by SQLite until the file closes); null for a temporary file
 };
 
 sqlite3_file* real(sqlite3_file* file) { return reinterpret_cast<TurnFile*>(file)->real; }
 
+// A b-tree page's first byte (after the file's header on the first page): 5 a table's interior page,
+// 13 a table's leaf.
+bool tablePage(const void* page, qint64 offset)
+{
+    const unsigned char kind = static_cast<const unsigned char*>(page)[offset == 0 ? 100 : 0];
+    return kind == 5 || kind == 13;
+}
+
 } // namespace
 
 struct ReadTurns::State {
-    static bool read(qint64 bytes)
+    static bool read(const char* file, const void* buffer, int amount, qint64 offset)
     {
         ReadTurns* turns = tTurns;
-        if (!turns || !turns->mTurn)
+        while (turns && (!file || turns->mFile != file))
+            turns = turns->mOuter;
+        if (!turns)
             return true;
-        turns->mBytes += bytes;
-        if (turns->mBytes < turns->mNextTurn)
+        FileReads& reads = turns->mReads;
+        reads.bytes += amount;
+        const qint64 size = turns->mPageSize;
+        if (size > 100 && amount == size && offset % size == 0) {
+            ++reads.pageReads;
+            const auto page = static_cast<std::size_t>(offset / size);
+            if (page >= turns->mSeen.size())
+                turns->mSeen.resize(std::max(page + 1, turns->mSeen.size() * 2));
+            if (!turns->mSeen[page]) {
+                turns->mSeen[page] = true;
+                ++reads.pages;
+                if (tablePage(buffer, offset))
+                    ++reads.tablePages;
+            }
+        }
+        if (!turns->mTurn || reads.bytes < turns->mNextTurn)
             return true;
-        turns->mNextTurn = turns->mBytes + kTurnBytes;
-        return turns->mTurn(turns->mBytes);
+        turns->mNextTurn = reads.bytes + kTurnBytes;
+        return turns->mTurn(reads);
     }
 };
 
@@ -44,7 +70,7 @@ int fileClose(sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); }
 int fileRead(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset)
 {
     const int rc = real(f)->pMethods->xRead(real(f), buffer, amount, offset);
-    if ((rc == SQLITE_OK || rc == SQLITE_IOERR_SHORT_READ) && !ReadTurns::State::read(amount))
+    if (rc == SQLITE_OK && !ReadTurns::State::read(reinterpret_cast<TurnFile*>(f)->name, buffer, amount, offset))
         return SQLITE_IOERR_READ;
     return rc;
 }
@@ -84,6 +110,7 @@ int vfsOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, i
     auto* base = static_cast<sqlite3_vfs*>(vfs->pAppData);
     auto* own = reinterpret_cast<TurnFile*>(file);
     own->real = reinterpret_cast<sqlite3_file*>(own + 1);
+    own->name = name;
     own->base.pMethods = nullptr;
     const int rc = base->xOpen(base, name, own->real, flags, outFlags);
     // SQLite closes a file whose methods are set, even after a failed open.
@@ -111,7 +138,11 @@ const char* readTurnsVfs()
     return vfs.zName;
 }
 
-ReadTurns::ReadTurns(Turn turn) : mOuter(tTurns), mTurn(std::move(turn)), mNextTurn(kTurnBytes) { tTurns = this; }
+ReadTurns::ReadTurns(QByteArray file, qint64 pageSize, Turn turn)
+    : mOuter(tTurns), mFile(std::move(file)), mPageSize(pageSize), mTurn(std::move(turn)), mNextTurn(kTurnBytes)
+{
+    tTurns = this;
+}
 
 ReadTurns::~ReadTurns() { tTurns = mOuter; }
 

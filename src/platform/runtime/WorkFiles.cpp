@@ -36,6 +36,21 @@ bool gbWorkFiles_Remove(const QStringList& paths)
     return gone;
 }
 
+QString gsWorkFiles_InTheWay(const QStringList& paths)
+{
+    for (const QString& path : paths) {
+        struct stat st = {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode))
+            return path;
+    }
+    return {};
+}
+
+QString gsWorkFile_CreateRefusal(const QString& path, const QString& reason)
+{
+    return QStringLiteral("Path/File access error: cannot create '%1': %2.").arg(path, reason);
+}
+
 int WorkLock::acquire(const QString& path)
 {
     release();

@@ -14,6 +14,14 @@ namespace platform::runtime {
 // them is a regular file any more.
 bool gbWorkFiles_Remove(const QStringList& paths);
 
+// The first of `paths` at which something other than a regular file stands (a link, a folder, a
+// FIFO): it keeps a job from making its file there, and no job removes it; "" when none does.
+QString gsWorkFiles_InTheWay(const QStringList& paths);
+
+// A work file that cannot be made at `path` for `reason` (the system's words), as the jobs tell it
+// (error 75): "Path/File access error: cannot create '<path>': <reason>."
+QString gsWorkFile_CreateRefusal(const QString& path, const QString& reason);
+
 // The lock file of a job: an exclusive lock on the file itself, taken without waiting and never
 // through a link. The holder alone removes the file (removeAndRelease), so that nobody takes a lock
 // on a file that is no longer there: a taker finds the name naming another file, or none, and tries
