@@ -487,7 +487,13 @@ QString frmTraining_InstructorQuals::mCurrentPersonId() const
 
 ui::Answer frmTraining_InstructorQuals::beforeTabChange(ui::TabStrip&, int)
 {
-    return target().dat->rowEdit()->holdsPending() ? ui::Answer::Cancel : ui::Answer::GoOn;
+    GridPair& pair = target();
+    if (!pair.dat->rowEdit()->holdsPending())
+        return ui::Answer::GoOn;
+    // The row keeps its tab and its grid the focus, so the next click on a tab leaves the grid
+    // again: after a leave passed over, that one writes the row.
+    mGrid_FocusBack(pair);
+    return ui::Answer::Cancel;
 }
 
 ui::Validation frmTraining_InstructorQuals::validate(ui::DataControl& dat, int action, bool save)
@@ -699,13 +705,14 @@ void frmTraining_InstructorQuals::mDescription_SearchFmt(GridPair& pair)
     }
 }
 
-void frmTraining_InstructorQuals::grdt_LostFocus(GridPair& pair)
+void frmTraining_InstructorQuals::grdt_Left(GridPair& pair)
 {
     if (mRefusedOnLeave == &pair && pair.dat->rowEdit()->holdsPending())
         return;
     mRefusedOnLeave = nullptr;
     const bool pending = pair.dat->rowEdit()->holdsPending();
-    RecordScreen::grdt_LostFocus(pair);
+    RecordScreen::grdt_Left(pair);
+    // Only a write refused counts: a leave passed over (a Tab on an empty date) asked nothing.
     if (pending && pair.dat->rowEdit()->holdsPending())
         mRefusedOnLeave = &pair;
     else if (pending)

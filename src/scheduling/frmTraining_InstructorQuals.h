@@ -107,7 +107,7 @@ protected:
     void firstActivation() override;
     bool mbIsValid(GridPair& pair, int sel) override;
     void mNewRowKeys(GridPair& pair, bool adding) override;
-    void grdt_LostFocus(GridPair& pair) override;
+    void grdt_Left(GridPair& pair) override;
     // Both grids: their column checks, no other instructor while a row is edited, the Tab and Enter
     // of a row.
     platform::ui::Answer beforeColUpdate(platform::ui::RecordGrid& grid, int col, const QVariant& oldValue) override;

@@ -912,6 +912,14 @@ QString gridHighlightedRows(QObject* o)
     return rows.join(u' ');
 }
 
+// A data combo's rows are its list's.
+QObject* listOfCombo(QObject* o)
+{
+    if (auto* combo = qobject_cast<ui::DataCombo*>(o))
+        return combo->dropDownList()->list();
+    return o;
+}
+
 int countOf(QObject* o)
 {
     if (auto* c = qobject_cast<QComboBox*>(o))
@@ -958,11 +966,11 @@ void expectProperty(Runner& r, const Step& s)
     } else if (property == u"count") {
         seen = QString::number(countOf(o));
     } else if (property == u"current-row" || property == u"top-row" || property == u"selected-rows") {
-        seen = gridRowsState(o, property);
+        seen = gridRowsState(listOfCombo(o), property);
     } else if (property == u"current-column" || property == u"left-column") {
         seen = gridColumnState(o, property);
     } else if (property == u"highlighted-rows") {
-        seen = gridHighlightedRows(o);
+        seen = gridHighlightedRows(listOfCombo(o));
     } else if (property == u"window-size") {
         // The size of the control's window, menu and status bars included.
         if (!w)

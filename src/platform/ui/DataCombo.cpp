@@ -150,13 +150,16 @@ void DataCombo::setDroppedDown(bool down)
         return;
     if (down) {
         mList->openUnder(this);
-        // A search list opens on the row it follows while that row still reads as the text.
+        // The list opens on the value shown: the row it follows while that row still reads as the
+        // value, else the first row holding it (DropDownGrid::standOn). The value is the text
+        // without the marks its display format adds ("ZQ-SOU" is listed as "ZQSOU").
+        const QString value = searchText(mBareValue ? mBareValue(text()) : text());
         DataControl* mirror = mList->dataControl();
         if (mBookmark.valid && mirror->hasRecordset()) {
             try {
                 eng::ReadRecordset rs = mirror->cloneRecordset();
                 rs.setBookmark(mBookmark);
-                if (rs.value(listField()).toString().compare(text(), Qt::CaseInsensitive) == 0) {
+                if (rs.value(listField()).toString().compare(value, Qt::CaseInsensitive) == 0) {
                     mirror->moveToBookmark(mBookmark);
                     return;
                 }
@@ -164,7 +167,7 @@ void DataCombo::setDroppedDown(bool down)
                 // Not a row of the list any more: the text decides.
             }
         }
-        mList->search(searchText(text()));
+        mList->standOn(value);
     } else {
         mList->close();
     }

@@ -183,7 +183,9 @@ void DropDownGrid::openFor(RecordGrid* grid, int col, const QRect& cell)
     mOwnerCol = col;
     mTypeAhead.opened(mList->row());
     showAt(cell);
-    if (grid->cellEdit().active())
+    if (grid->cellEdit().textWhole())
+        standOn(grid->cellEdit().text().trimmed());
+    else if (grid->cellEdit().active())
         search(grid->cellEdit().text().trimmed());
     showRowMeant();
 }
@@ -388,6 +390,22 @@ bool DropDownGrid::search(const QString& text)
     mTypeAhead.typed(text, first);
     showRowMeant();
     return first >= 0;
+}
+
+bool DropDownGrid::standOn(const QString& value)
+{
+    const int row = value.isEmpty() ? -1 : findRow(listField(), value);
+    try {
+        if (row >= 0 && mList->setCurrentCell(row, mList->col())) {
+            mTypeAhead.opened(mList->row());
+            showRowMeant();
+            return true;
+        }
+    } catch (const eng::RaisedError& e) {
+        raiseError(e);
+        return false;
+    }
+    return search(value);
 }
 
 bool DropDownGrid::moveBy(int rows)

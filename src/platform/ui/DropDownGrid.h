@@ -101,6 +101,10 @@ public:
     // Positions on the first row whose bound column begins with the text (no regard to case), by
     // the type-ahead rule (TypeAhead.h).
     bool search(const QString& text) override;
+    // Opening on a value, nothing typed yet: stands on the first row whose bound column holds it
+    // (no regard to case), else on the first it begins ("ZQ-1" stands on "ZQ-1", not on a
+    // "ZQ-10" listed before it).
+    bool standOn(const QString& value);
     // Moves the list's current row by rows (within the list), as the arrow keys do.
     bool moveBy(int rows) override;
     // Whether the row the list stands on is the one meant: the last text searched (none yet, or an

@@ -97,6 +97,8 @@ public:
     void retype(QChar typed, Qt::KeyboardModifiers modifiers);
     // A key on its way to the open editor as retyped: the key table has had it.
     bool passing() const { return mPassing; }
+    // The cell's text is its value as the list opened on it: no key typed since.
+    bool textWhole() const { return mReplacing && active(); }
 
     // Hands the list of one of the grid's columns the key to write into the cell it opens for (to no
     // other list), and what that list does in the cell with it: begins the cell's edit (as a typed
@@ -128,6 +130,7 @@ public:
     void cancel() { mEditor.cancel(); }
     bool active() const { return mEditor.active(); }
     QString text() const { return mEditor.text(); }
+    bool textWhole() const { return mEditor.textWhole(); }
 
     void handCellKey(CellList& list, int col) { mEditor.handCellKey(list, col); }
     bool listBeginsEdit(const CellListKey& key) { return mEditor.listBeginsEdit(key); }

@@ -406,6 +406,10 @@ RecordGrid::RecordGrid(QWidget* parent) : QTableView(parent), mRowColumns(new Gr
     verticalHeader()->setFixedWidth(22);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
+    // A heading click is the window's HeadClick alone: the view's own column selection would make
+    // the cell of the top row shown current (a row change) and scroll to it.
+    disconnect(horizontalHeader(), &QHeaderView::sectionPressed, this, nullptr);
+    disconnect(horizontalHeader(), &QHeaderView::sectionEntered, this, nullptr);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int col) { emit headClick(col); });
     // The item view's own signals, as code or a test driver raises them (the mouse handlers below
     // raise the events themselves).
