@@ -506,7 +506,7 @@ void frmPostFitnessResults::mSortColumn(int col)
     mnuSortColumn_Ascending->setChecked(sorted && msSort.endsWith(QStringLiteral(" ASC ")));
     mnuSortColumn_Descending->setChecked(sorted && !msSort.endsWith(QStringLiteral(" ASC ")));
     msSortTag = QStringLiteral(" ORDER BY    ") + field;
-    ui::popupMenu(mnuSortColumn, grdtPersons);
+    ui::popupMenu(mnuSortColumn, grdtPersons, std::nullopt, ui::PopupAlign::Right);
     if (!msSortTag.endsWith(QStringLiteral(" ASC ")) && !msSortTag.endsWith(QStringLiteral(" DESC ")))
         return;
     msSort = msSortTag;

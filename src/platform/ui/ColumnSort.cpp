@@ -80,7 +80,7 @@ void ColumnSort::prepare(int col)
         mMenu->mDescending->setChecked(ordered && !asc);
         mMenu->mTag = kOrderBy + quoted;
         mMenu->mPrepared = this;
-        popupMenu(mMenu->mMenu, mGrid->window());
+        popupMenu(mMenu->mMenu, mGrid->window(), std::nullopt, PopupAlign::Right);
     } catch (const engine::RaisedError& e) {
         if (onError)
             onError(e);

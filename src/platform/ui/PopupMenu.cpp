@@ -65,7 +65,14 @@ QAction* findMenuItem(QMenu* menu, const QString& pathOrName)
     return found;
 }
 
-QAction* popupMenu(QMenu* menu, QWidget* over, std::optional<QPoint> twips)
+QPoint popupTopLeft(QMenu* menu, QPoint at, PopupAlign align)
+{
+    if (align == PopupAlign::Right)
+        at.rx() -= menu->sizeHint().width();
+    return at;
+}
+
+QAction* popupMenu(QMenu* menu, QWidget* over, std::optional<QPoint> twips, PopupAlign align)
 {
     if (!menu)
         return nullptr;
@@ -78,7 +85,7 @@ QAction* popupMenu(QMenu* menu, QWidget* over, std::optional<QPoint> twips)
     QPoint at = QCursor::pos();
     if (over && twips)
         at = over->mapToGlobal(QPoint(twipsToPixels(twips->x()), twipsToPixels(twips->y())));
-    return menu->exec(at); // the chosen item has triggered before exec returns
+    return menu->exec(popupTopLeft(menu, at, align)); // the chosen item has triggered before exec returns
 }
 
 void setPopupHook(PopupHook h) { hook() = std::move(h); }

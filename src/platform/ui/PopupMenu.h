@@ -18,7 +18,13 @@ namespace platform::ui {
 // give it) and returns when it closed: the chosen item's handler has run by then (its triggered
 // signal), as the original's popup call did. Returns the chosen item, nullptr when dismissed.
 // Every popup menu of the program goes through here.
-QAction* popupMenu(QMenu* menu, QWidget* over = nullptr, std::optional<QPoint> twips = std::nullopt);
+// Right: the menu's right edge at the point rather than its left edge.
+enum class PopupAlign { Left, Right };
+QAction* popupMenu(QMenu* menu, QWidget* over = nullptr, std::optional<QPoint> twips = std::nullopt,
+                   PopupAlign align = PopupAlign::Left);
+
+// Where the menu's top-left corner goes for a popup at `at`.
+QPoint popupTopLeft(QMenu* menu, QPoint at, PopupAlign align);
 
 // The item at a caption path ("&Record Position/&First" or "Record Position/First": captions compared
 // without "&" and without regard to case) or with that objectName anywhere in the menu.

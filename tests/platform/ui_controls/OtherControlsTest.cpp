@@ -24,6 +24,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -1243,4 +1244,29 @@ TEST_F(DataComboTest, EscInABoxGivesUpARecordAddedWithoutAGrid)
     }
     EXPECT_EQ(takenBack, 2);
     EXPECT_EQ(stored("name", "AC200").toString(), "Beta");
+}
+
+// The sort menus open with their right edge at the pointer; other popups with their left edge.
+TEST(PopupMenuTest, AMenuOpensWithTheEdgeItsAlignmentNames)
+{
+    QWidget window;
+    window.setGeometry(100, 100, 600, 300);
+    window.show();
+    QMenu menu;
+    menu.addAction("&Cancel");
+    menu.addAction("&Ascending");
+    const QPoint twips(400 * 15, 20 * 15);
+    const QPoint at = window.mapToGlobal(QPoint(400, 20));
+    for (const auto& [align, edge] : {std::pair{ui::PopupAlign::Left, "left"}, std::pair{ui::PopupAlign::Right, "right"}}) {
+        QRect shown;
+        QTimer::singleShot(0, &menu, [&] {
+            shown = menu.geometry();
+            menu.close();
+        });
+        ui::popupMenu(&menu, &window, twips, align);
+        SCOPED_TRACE(edge);
+        ASSERT_TRUE(shown.isValid());
+        EXPECT_EQ(shown.top(), at.y());
+        EXPECT_EQ(align == ui::PopupAlign::Right ? shown.right() + 1 : shown.left(), at.x());
+    }
 }
