@@ -120,10 +120,16 @@ struct Recordset::Impl : detail::KeySetReader {
     void shownAgain();
     // The row of the key as stored now (within the caller's unit); false when stored no more.
     bool readStored(qint64 key, std::vector<QVariant>& out);
+    // Whether an added row can be taken as its insert stores it: every field a plain column of the
+    // keyed table, which has no generated columns (Plan::rowFromInsert).
+    bool rowFromInsert();
     // The row was written here: what the write left (read again within its unit) is the row as
     // read for every reader, held in its window, its base, or kept for the first to fetch it.
     // Null values: the row is stored no more.
     void rowWrittenHere(qint64 key, const std::vector<QVariant>* values);
+    // A row added here, known by the digest of what it holds, not by its values: a window that
+    // reaches it reads it as stored.
+    void rowAddedHere(qint64 key, quint64 digest);
     // Writes within the caller's transaction that rolled back: the rows are read again.
     static void writesRolledBack(detail::KeySet& keys, const std::vector<qint64>& rows);
     // The window's rows of positions [from, to) that were written here take the values written.
@@ -637,6 +643,22 @@ void Recordset::Impl::shownAgain()
     ledger().shown(currentKey, &cacheValues[static_cast<size_t>(slot) * plan->fields.size()]);
 }
 
+void Recordset::Impl::rowAddedHere(qint64 key, quint64 digest)
+{
+    // A window that reaches the new row's place reads it as stored at its next use.
+    const int p = keys->position(key);
+    for (detail::KeySetReader* r : keys->readers) {
+        Impl* each = reader(r);
+        each->sync();
+        const int slot = p - each->cacheStart;
+        if (p >= 0 && slot >= 0 && slot < each->cacheCount)
+            each->cachePresent[static_cast<size_t>(slot)] = RowStale;
+    }
+    ledger().written(key, digest);
+    if (conn->inTransaction())
+        conn->rowWritten(keys, key);
+}
+
 void Recordset::Impl::rowWrittenHere(qint64 key, const std::vector<QVariant>* values)
 {
     const int p = keys->position(key);
@@ -657,14 +679,9 @@ void Recordset::Impl::rowWrittenHere(qint64 key, const std::vector<QVariant>* va
         }
     }
     ledger().written(key, values, !held);
-    // Read within the caller's transaction: what a rollback undoes is read again (the ledger takes
-    // the rows of a whole unit at once; here each row tells its own).
-    if (conn->inTransaction()) {
-        conn->onRollback.push_back([weak = std::weak_ptr<detail::KeySet>(keys), key] {
-            if (const auto k = weak.lock())
-                writesRolledBack(*k, {key});
-        });
-    }
+    // Written within the caller's transaction: what a rollback undoes is read again.
+    if (conn->inTransaction())
+        conn->rowWritten(keys, key);
 }
 
 void Recordset::Impl::writesRolledBack(detail::KeySet& keys, const std::vector<qint64>& rows)
@@ -714,6 +731,8 @@ void detail::noteOwnChange(KeySet* holder, sqlite3* db, int op, const char* sche
     if (op == SQLITE_UPDATE && key == newKey)
         Recordset::Impl::noteOwnChange(*holder, db, schema, table, key, level, statement);
 }
+
+void detail::writesRolledBack(KeySet& keys, const std::vector<qint64>& rows) { Recordset::Impl::writesRolledBack(keys, rows); }
 
 void detail::settleOwnChanges(KeySet* holder, OwnChangesEnd how, quint64 statement, int level)
 {
@@ -1444,6 +1463,27 @@ bool Recordset::Impl::readStored(qint64 key, std::vector<QVariant>& out)
     return true;
 }
 
+bool Recordset::Impl::rowFromInsert()
+{
+    if (!plan->plainColumns || plan->keyedTable.isEmpty())
+        return false;
+    plan->insertColumns.clear();
+    plan->insertReal.clear();
+    for (const detail::FieldMeta& f : plan->fields) {
+        if (f.tableColumn < 0)
+            return false;
+        plan->insertColumns.push_back(f.tableColumn);
+        plan->insertReal.push_back(f.realAffinity ? 1 : 0);
+    }
+    conn->storesUtf8();
+    // A generated column stands among the table's columns where the record has none.
+    const QString source = QStringLiteral("Recordset.Update");
+    Stmt stmt = conn->prepare(QStringLiteral("SELECT count(*) FROM pragma_table_xinfo(?, ?) WHERE hidden <> 0"), source);
+    conn->bind(stmt, 1, QString::fromUtf8(plan->keyedTable));
+    conn->bind(stmt, 2, QString::fromUtf8(plan->schema));
+    return conn->step(stmt, source, Op::Read) == SQLITE_ROW && sqlite3_column_int(stmt, 0) == 0;
+}
+
 std::vector<QVariant> Recordset::Impl::currentValues(const char* operation)
 {
     std::vector<QVariant> out;
@@ -1612,9 +1652,12 @@ void Recordset::Impl::update()
                                  : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                        .arg(plan->tableSql, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
         }
+        if (plan->rowFromInsert < 0)
+            plan->rowFromInsert = rowFromInsert() ? 1 : 0;
         qint64 key = 0;
         std::vector<QVariant> written;
         bool stored = false;
+        std::optional<quint64> digest; // the row known by its digest alone
         inWriteUnit(source, [&] {
             Stmt stmt = conn->prepare(sql, source);
             int p = 1;
@@ -1622,15 +1665,45 @@ void Recordset::Impl::update()
                 if (editChanged[i])
                     conn->bind(stmt, p++, editValues[i]);
             }
+            // The row as the insert stores it: whole while the ledger keeps rows whole, else its
+            // digest alone (a bulk add reads nothing back).
+            Connection::AddedRow added;
+            added.schema = &plan->schema;
+            added.table = &plan->keyedTable;
+            added.columns = &plan->insertColumns;
+            added.compared = &ledger().compared();
+            added.real = &plan->insertReal;
+            added.values = ledger().keepsWhole() ? &written : nullptr;
+            struct Armed {
+                Connection& c;
+                ~Armed() { c.addedRow = nullptr; }
+            } armed{*conn};
+            const bool fromInsert = plan->rowFromInsert == 1 && conn->rowChangesCounted();
+            if (fromInsert)
+                conn->addedRow = &added;
+            const quint64 changesBefore = conn->rowChanges();
             conn->step(stmt, source, Op::Insert);
+            conn->addedRow = nullptr;
             key = sqlite3_last_insert_rowid(conn->handle());
-            stored = readStored(key, written);
+            // Taken when the insert changed no other row; a trigger may have changed the row after
+            // it was stored, and it is read again by its key.
+            if (fromInsert && added.taken && added.key == key && conn->rowChanges() - changesBefore == 1) {
+                if (added.values)
+                    stored = true;
+                else
+                    digest = added.digest;
+            } else {
+                stored = readStored(key, written);
+            }
         });
         editMode = dbEditNone;
         // The rows read keep their places (the new one joins the end) and their values as read.
         keys->append(key);
         seenVersion = keys->version;
-        rowWrittenHere(key, stored ? &written : nullptr);
+        if (digest)
+            rowAddedHere(key, *digest);
+        else
+            rowWrittenHere(key, stored ? &written : nullptr);
         lastModified = Bookmark{key, true};
         return;
     }

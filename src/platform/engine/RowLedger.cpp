@@ -3,6 +3,7 @@
 #include "platform/engine/FieldTypes.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace platform::engine::detail {
@@ -25,46 +26,78 @@ RowLedger::RowLedger(std::vector<char> compared, std::vector<char> mapped) : mCo
     mMapped.resize(mCompared.size(), 0);
 }
 
+void RowDigest::integer(qint64 n)
+{
+    kind(QMetaType::LongLong);
+    word(static_cast<quint64>(n));
+}
+
+void RowDigest::real(double d)
+{
+    kind(QMetaType::Double);
+    quint64 bits = 0;
+    std::memcpy(&bits, &d, sizeof bits);
+    word(bits);
+}
+
+void RowDigest::text(QStringView text)
+{
+    kind(QMetaType::QString);
+    units(text.utf16(), text.size());
+}
+
+void RowDigest::asciiText(const char* bytes, qsizetype n)
+{
+    kind(QMetaType::QString);
+    units(reinterpret_cast<const unsigned char*>(bytes), n);
+}
+
+void RowDigest::bytes(const char* data, qsizetype n)
+{
+    kind(QMetaType::QByteArray);
+    word(static_cast<quint64>(n));
+    mix(data, static_cast<size_t>(n));
+}
+
+void RowDigest::other(const QVariant& value)
+{
+    kind(value.typeId());
+    const QByteArray text = value.toString().toUtf8();
+    mix(text.constData(), static_cast<size_t>(text.size()));
+}
+
 quint64 RowLedger::digestOf(const QVariant* row) const
 {
-    quint64 h = 14695981039346656037ull; // FNV-1a
-    const auto mix = [&h](const void* data, size_t n) {
-        const auto* b = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < n; ++i) {
-            h ^= b[i];
-            h *= 1099511628211ull;
-        }
-    };
+    RowDigest digest;
     for (size_t i = 0; i < mCompared.size(); ++i) {
         if (!mCompared[i])
             continue;
         const QVariant& v = row[i];
-        const int type = v.isNull() ? 0 : v.typeId();
-        mix(&type, sizeof type);
-        if (type == 0)
+        if (v.isNull()) {
+            digest.null();
             continue;
-        if (type == QMetaType::QString) {
-            const QString& text = *static_cast<const QString*>(v.constData());
-            const qsizetype n = text.size();
-            mix(&n, sizeof n);
-            mix(text.constData(), static_cast<size_t>(n) * sizeof(QChar));
-        } else if (type == QMetaType::QByteArray) {
+        }
+        switch (v.typeId()) {
+        case QMetaType::QString:
+            digest.text(*static_cast<const QString*>(v.constData()));
+            break;
+        case QMetaType::QByteArray: {
             const QByteArray& bytes = *static_cast<const QByteArray*>(v.constData());
-            const qsizetype n = bytes.size();
-            mix(&n, sizeof n);
-            mix(bytes.constData(), static_cast<size_t>(n));
-        } else if (type == QMetaType::Double) {
-            const double d = v.toDouble();
-            mix(&d, sizeof d);
-        } else if (type == QMetaType::LongLong || type == QMetaType::Int) {
-            const qint64 n = v.toLongLong();
-            mix(&n, sizeof n);
-        } else {
-            const QByteArray text = v.toString().toUtf8();
-            mix(text.constData(), static_cast<size_t>(text.size()));
+            digest.bytes(bytes.constData(), bytes.size());
+            break;
+        }
+        case QMetaType::Double:
+            digest.real(v.toDouble());
+            break;
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+            digest.integer(v.toLongLong());
+            break;
+        default:
+            digest.other(v);
         }
     }
-    return h;
+    return digest.value();
 }
 
 bool RowLedger::agrees(qint64 key, const QVariant* values) const
@@ -116,13 +149,16 @@ void RowLedger::written(qint64 key, const std::vector<QVariant>* row, bool whole
     Base& base = mBases[key];
     base.digest = digestOf(row->data());
     base.written = true;
-    if (whole) {
-        // A few, for the rows just written.
-        constexpr size_t kWholeKept = 256;
-        if (mWhole.size() >= kWholeKept)
-            mWhole.clear();
+    if (whole && keepsWhole())
         mWhole.emplace(key, *row);
-    }
+}
+
+void RowLedger::written(qint64 key, quint64 digest)
+{
+    mWhole.erase(key);
+    Base& base = mBases[key];
+    base.digest = digest;
+    base.written = true;
 }
 
 void RowLedger::writesRolledBack(const std::vector<qint64>& keys, const std::function<bool(qint64, std::vector<QVariant>&)>& stored)

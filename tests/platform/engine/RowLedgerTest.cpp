@@ -222,19 +222,29 @@ TEST(RowLedger, NotesGoWithWhatUndidThem)
     }
 }
 
-// Rows written here are kept whole for a first fetch, a few hundred at most; reading the rows again
-// drops them without touching a base; after a re-read of the keys only rows still among them keep
+// Rows written here are kept whole for a first fetch, a few hundred at most (past them, a row is
+// judged by its base alone, known by its values or by their digest); reading the rows again drops
+// them without touching a base; after a re-read of the keys only rows still among them keep
 // anything.
 TEST(RowLedger, RowsKeptWholeAndRowsLeftAfterAReread)
 {
     RowLedger rows = ledger();
     for (qint64 key = 1; key <= 300; ++key) {
         const Row written = row("w", static_cast<int>(key));
-        rows.written(key, &written, true);
+        if (key % 2 == 0 && !rows.keepsWhole())
+            rows.written(key, rows.digestOf(written.data()));
+        else
+            rows.written(key, &written, true);
     }
-    EXPECT_EQ(rows.whole(1), nullptr); // the oldest went at the limit
-    ASSERT_NE(rows.whole(300), nullptr);
-    EXPECT_EQ(*rows.whole(300), row("w", 300));
+    ASSERT_NE(rows.whole(1), nullptr);
+    EXPECT_EQ(*rows.whole(1), row("w", 1));
+    const auto kept = static_cast<qint64>(RowLedger::kWholeKept);
+    EXPECT_NE(rows.whole(kept), nullptr);
+    for (const qint64 past : {kept + 1, kept + 2, qint64(300)}) {
+        EXPECT_EQ(rows.whole(past), nullptr);
+        EXPECT_TRUE(rows.agrees(past, row("w", static_cast<int>(past)).data()));
+        EXPECT_FALSE(rows.agrees(past, row("theirs", static_cast<int>(past)).data()));
+    }
     rows.dropWholeRows();
     EXPECT_FALSE(rows.hasWhole());
     EXPECT_FALSE(rows.agrees(300, row("theirs", 300).data()));
