@@ -524,17 +524,24 @@ void Connection::joinTransaction()
 
 void Connection::rowWritten(const std::shared_ptr<KeySet>& keys, qint64 key)
 {
-    // Nearly always the key set of the row before.
-    const auto same = [&keys](const std::weak_ptr<KeySet>& set) { return !set.owner_before(keys) && !keys.owner_before(set); };
-    size_t set = mWrittenSets.size();
+    // Nearly always the key set of the row before. A set still alive at the same address is the same.
+    const auto same = [&keys](const WrittenSet& set) { return set.at == keys.get() && !set.keys.expired(); };
+    size_t set = 0;
     if (!mWritten.empty() && same(mWrittenSets[mWritten.back().set])) {
         set = mWritten.back().set;
+        // The next key of a run written at this level (a bulk add): the run grows.
+        RowWritten& last = mWritten.back();
+        const size_t levelFrom = static_cast<size_t>(txDepth) < mWrittenFrom.size() ? mWrittenFrom[static_cast<size_t>(txDepth)] : 0;
+        if (mWritten.size() > levelFrom && key == last.key + last.count && last.count < UINT32_MAX) {
+            ++last.count;
+            return;
+        }
     } else {
         set = static_cast<size_t>(std::find_if(mWrittenSets.begin(), mWrittenSets.end(), same) - mWrittenSets.begin());
         if (set == mWrittenSets.size())
-            mWrittenSets.push_back(keys);
+            mWrittenSets.push_back(WrittenSet{keys, keys.get()});
     }
-    mWritten.push_back(RowWritten{static_cast<std::uint32_t>(set), key});
+    mWritten.push_back(RowWritten{static_cast<std::uint32_t>(set), 1, key});
 }
 
 void Connection::unitCommitted(int level)
@@ -560,18 +567,20 @@ void Connection::unitRolledBack(int level)
     // meanwhile is taken for a write of the unit.
     std::vector<RowWritten> undone(mWritten.begin() + static_cast<std::ptrdiff_t>(from), mWritten.end());
     mWritten.resize(from);
-    std::vector<std::weak_ptr<KeySet>> sets = mWrittenSets;
+    std::vector<WrittenSet> sets = mWrittenSets;
     if (level <= 1)
         mWrittenSets.clear();
     std::vector<qint64> rows;
     for (size_t set = 0; set < sets.size(); ++set) {
-        const std::shared_ptr<KeySet> keys = sets[set].lock();
+        const std::shared_ptr<KeySet> keys = sets[set].keys.lock();
         if (!keys)
             continue;
         rows.clear();
-        for (const RowWritten& row : undone) {
-            if (row.set == set)
-                rows.push_back(row.key);
+        for (const RowWritten& run : undone) {
+            if (run.set != set)
+                continue;
+            for (std::uint32_t i = 0; i < run.count; ++i)
+                rows.push_back(run.key + i);
         }
         if (!rows.empty())
             writesRolledBack(*keys, rows);

@@ -293,9 +293,14 @@ private:
     // level this connection joined began among them (by level; level 1 begins at 0).
     struct RowWritten {
         std::uint32_t set;
+        std::uint32_t count; // keys key, key + 1, ...: a bulk add's rows are one run
         qint64 key;
     };
-    std::vector<std::weak_ptr<KeySet>> mWrittenSets;
+    struct WrittenSet {
+        std::weak_ptr<KeySet> keys;
+        const KeySet* at;
+    };
+    std::vector<WrittenSet> mWrittenSets;
     std::vector<RowWritten> mWritten;
     std::vector<size_t> mWrittenFrom;
 };

@@ -222,6 +222,9 @@ int toStorage(const QVariant& value, const ColumnType& column, QVariant& out)
     case dbMemo: {
         QString text;
         switch (value.typeId()) {
+        case QMetaType::QString:
+            text = *static_cast<const QString*>(value.constData());
+            break;
         case QMetaType::QDate:
             text = toIsoDate(value.toDate());
             break;

@@ -83,6 +83,9 @@ struct Recordset::Impl : detail::KeySetReader {
     std::vector<QVariant> editValues;
     std::vector<QVariant> editOriginal; // the row as Edit read it: Update compares against these
     std::vector<char> editChanged;
+    // The insert of the last add and the fields it gave.
+    QString lastAddSql;
+    std::vector<char> lastAddChanged;
     qint64 editKey = 0;
     qint64 currentKeyForWrite = 0;
     Bookmark lastModified;
@@ -123,6 +126,8 @@ struct Recordset::Impl : detail::KeySetReader {
     // Whether an added row can be taken as its insert stores it: every field a plain column of the
     // keyed table, which has no generated columns (Plan::rowFromInsert).
     bool rowFromInsert();
+    // The insert that gives the fields of the mask ('1': given), made once per plan.
+    QString insertSqlFor(const QByteArray& mask);
     // The row was written here: what the write left (read again within its unit) is the row as
     // read for every reader, held in its window, its base, or kept for the first to fetch it.
     // Null values: the row is stored no more.
@@ -645,8 +650,8 @@ void Recordset::Impl::shownAgain()
 
 void Recordset::Impl::rowAddedHere(qint64 key, quint64 digest)
 {
-    // A window that reaches the new row's place reads it as stored at its next use.
-    const int p = keys->position(key);
+    // A window that reaches the new row's place (the last) reads it as stored at its next use.
+    const int p = static_cast<int>(keys->keys.size()) - 1;
     for (detail::KeySetReader* r : keys->readers) {
         Impl* each = reader(r);
         each->sync();
@@ -1463,6 +1468,25 @@ bool Recordset::Impl::readStored(qint64 key, std::vector<QVariant>& out)
     return true;
 }
 
+QString Recordset::Impl::insertSqlFor(const QByteArray& mask)
+{
+    QString& sql = plan->insertSql[mask];
+    if (sql.isEmpty()) {
+        QStringList cols;
+        QStringList marks;
+        for (qsizetype i = 0; i < mask.size(); ++i) {
+            if (mask[i] == '1') {
+                cols << quoteIdentifier(plan->fields[static_cast<size_t>(i)].column);
+                marks << QStringLiteral("?");
+            }
+        }
+        sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(plan->tableSql)
+                             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(plan->tableSql, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    }
+    return sql;
+}
+
 bool Recordset::Impl::rowFromInsert()
 {
     if (!plan->plainColumns || plan->keyedTable.isEmpty())
@@ -1633,25 +1657,17 @@ void Recordset::Impl::update()
     const QString source = QStringLiteral("Recordset.Update");
     const size_t width = plan->fields.size();
     if (editMode == dbEditAdd) {
-        QByteArray mask(static_cast<qsizetype>(width), '0');
-        for (size_t i = 0; i < width; ++i) {
-            if (editChanged[i])
-                mask[static_cast<qsizetype>(i)] = '1';
-        }
-        QString& sql = plan->insertSql[mask];
-        if (sql.isEmpty()) {
-            QStringList cols;
-            QStringList marks;
+        // A bulk add gives the same fields each time: the statement of the add before.
+        if (lastAddSql.isEmpty() || editChanged != lastAddChanged) {
+            QByteArray mask(static_cast<qsizetype>(width), '0');
             for (size_t i = 0; i < width; ++i) {
-                if (editChanged[i]) {
-                    cols << quoteIdentifier(plan->fields[i].column);
-                    marks << QStringLiteral("?");
-                }
+                if (editChanged[i])
+                    mask[static_cast<qsizetype>(i)] = '1';
             }
-            sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(plan->tableSql)
-                                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                       .arg(plan->tableSql, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+            lastAddSql = insertSqlFor(mask);
+            lastAddChanged = editChanged;
         }
+        const QString& sql = lastAddSql;
         if (plan->rowFromInsert < 0)
             plan->rowFromInsert = rowFromInsert() ? 1 : 0;
         qint64 key = 0;

@@ -102,8 +102,60 @@ quint64 RowLedger::digestOf(const QVariant* row) const
 
 bool RowLedger::agrees(qint64 key, const QVariant* values) const
 {
-    const auto it = mBases.find(key);
-    return it == mBases.end() || it->second.digest == digestOf(values);
+    if (const auto it = mBases.find(key); it != mBases.end())
+        return it->second.digest == digestOf(values);
+    const quint64* digest = added(key);
+    return !digest || *digest == digestOf(values);
+}
+
+const quint64* RowLedger::added(qint64 key) const
+{
+    if (mAddedLive == 0)
+        return nullptr;
+    auto run = std::upper_bound(mAddedRuns.begin(), mAddedRuns.end(), key, [](qint64 k, const AddedRun& r) { return k < r.first; });
+    if (run == mAddedRuns.begin())
+        return nullptr;
+    --run;
+    if (static_cast<quint64>(key - run->first) >= run->count)
+        return nullptr;
+    const quint64& digest = mAddedDigests[run->at + static_cast<size_t>(key - run->first)];
+    return digest != 0 ? &digest : nullptr;
+}
+
+bool RowLedger::appendAdded(qint64 key, quint64 digest)
+{
+    if (!mAddedRuns.empty()) {
+        AddedRun& last = mAddedRuns.back();
+        const qint64 lastKey = last.first + static_cast<qint64>(last.count) - 1;
+        if (key <= lastKey)
+            return false;
+        if (key == lastKey + 1)
+            ++last.count;
+        else
+            mAddedRuns.push_back(AddedRun{key, 1, mAddedDigests.size()});
+    } else {
+        mAddedRuns.push_back(AddedRun{key, 1, 0});
+    }
+    mAddedDigests.push_back(digest);
+    ++mAddedLive;
+    return true;
+}
+
+void RowLedger::dropAdded(quint64& digest)
+{
+    digest = 0;
+    if (--mAddedLive == 0) {
+        mAddedRuns.clear();
+        mAddedDigests.clear();
+    }
+}
+
+void RowLedger::takeAdded(qint64 key)
+{
+    if (quint64* digest = added(key)) {
+        mBases[key] = Base{*digest, false, true};
+        dropAdded(*digest);
+    }
 }
 
 void RowLedger::keepAsShown(const std::vector<qint64>& keys, const std::function<bool(qint64, std::vector<QVariant>&)>& firstRead)
@@ -124,6 +176,7 @@ void RowLedger::keepAsShown(const std::vector<qint64>& keys, const std::function
     }
     std::vector<QVariant> row;
     for (const qint64 key : keys) {
+        takeAdded(key);
         if (const auto it = mBases.find(key); it != mBases.end()) {
             it->second.kept = true;
             continue;
@@ -137,10 +190,13 @@ void RowLedger::shown(qint64 key, const QVariant* row)
 {
     if (const auto it = mBases.find(key); it != mBases.end())
         it->second.digest = digestOf(row);
+    else if (quint64* digest = added(key))
+        *digest = digestOf(row);
 }
 
 void RowLedger::written(qint64 key, const std::vector<QVariant>* row, bool whole)
 {
+    takeAdded(key);
     mWhole.erase(key);
     if (!row) {
         mBases.erase(key);
@@ -156,6 +212,9 @@ void RowLedger::written(qint64 key, const std::vector<QVariant>* row, bool whole
 void RowLedger::written(qint64 key, quint64 digest)
 {
     mWhole.erase(key);
+    if ((mBases.empty() || mBases.count(key) == 0) && appendAdded(key, digest))
+        return;
+    takeAdded(key);
     Base& base = mBases[key];
     base.digest = digest;
     base.written = true;
@@ -166,6 +225,7 @@ void RowLedger::writesRolledBack(const std::vector<qint64>& keys, const std::fun
     std::vector<QVariant> row;
     for (const qint64 key : keys) {
         mWhole.erase(key);
+        takeAdded(key);
         const auto it = mBases.find(key);
         if (it == mBases.end())
             continue;
@@ -187,6 +247,8 @@ void RowLedger::writesRolledBack(const std::vector<qint64>& keys, const std::fun
 
 void RowLedger::forget(qint64 key)
 {
+    if (quint64* digest = added(key))
+        dropAdded(*digest);
     mBases.erase(key);
     mWhole.erase(key);
 }
@@ -194,6 +256,21 @@ void RowLedger::forget(qint64 key)
 void RowLedger::keepOnly(const std::function<bool(qint64)>& among)
 {
     std::erase_if(mBases, [&](const auto& base) { return !among(base.first); });
+    if (mAddedLive != 0) {
+        std::vector<std::pair<qint64, quint64>> left;
+        for (const AddedRun& run : mAddedRuns) {
+            for (size_t i = 0; i < run.count; ++i) {
+                const qint64 key = run.first + static_cast<qint64>(i);
+                if (const quint64 digest = mAddedDigests[run.at + i]; digest != 0 && among(key))
+                    left.emplace_back(key, digest);
+            }
+        }
+        mAddedRuns.clear();
+        mAddedDigests.clear();
+        mAddedLive = 0;
+        for (const auto& [key, digest] : left)
+            appendAdded(key, digest);
+    }
     std::erase_if(mWhole, [&](const auto& row) { return !among(row.first); });
 }
 
@@ -262,6 +339,7 @@ void RowLedger::carry(const Change& change, const QVariant* held)
         }
         take(change, whole->second.data());
     }
+    takeAdded(change.key);
     const auto it = mBases.find(change.key);
     if (it == mBases.end())
         return;

@@ -7,7 +7,9 @@
 #include <QStringView>
 #include <QVariant>
 
+#include <deque>
 #include <functional>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -29,7 +31,8 @@ public:
     void bytes(const char* data, qsizetype n);
     // Any other value, by its type and text.
     void other(const QVariant& value);
-    quint64 value() const { return mHash; }
+    // Never 0 (the ledger's mark of no digest).
+    quint64 value() const { return mHash != 0 ? mHash : 1; }
 
 private:
     void kind(int type) { word(static_cast<quint64>(type)); }
@@ -83,9 +86,9 @@ public:
     quint64 digestOf(const QVariant* row) const;
 
     // Nothing kept and nothing written: nothing to note at a paint (the common case).
-    bool empty() const { return mBases.empty(); }
+    bool empty() const { return mBases.empty() && mAddedLive == 0; }
     // Whether the row has a base here (kept as shown or written here).
-    bool holds(qint64 key) const { return mBases.count(key) != 0; }
+    bool holds(qint64 key) const { return mBases.count(key) != 0 || added(key); }
     // The values agree with the row's base (true for a row without one: the window decides).
     bool agrees(qint64 key, const QVariant* values) const;
 
@@ -158,6 +161,23 @@ private:
     std::vector<char> mCompared;
     std::vector<char> mMapped;
     std::unordered_map<qint64, Base> mBases;
+    // Bases of rows added here known by their digest alone (written here, not kept), by runs of
+    // keys in the order added: a bulk add is one run, 8 bytes a row without a node of its own. Any
+    // other step on such a row first moves it to mBases (takeAdded). A digest 0: moved or gone.
+    struct AddedRun {
+        qint64 first;
+        size_t count;
+        size_t at; // its first digest in mAddedDigests
+    };
+    std::vector<AddedRun> mAddedRuns;
+    std::deque<quint64> mAddedDigests;
+    size_t mAddedLive = 0;
+    const quint64* added(qint64 key) const;
+    quint64* added(qint64 key) { return const_cast<quint64*>(std::as_const(*this).added(key)); }
+    // false: the key is not past the last one added.
+    bool appendAdded(qint64 key, quint64 digest);
+    void takeAdded(qint64 key);
+    void dropAdded(quint64& digest);
     std::unordered_map<qint64, std::vector<QVariant>> mWhole;
     std::vector<Change> mChanges;
     std::unordered_map<qint64, size_t> mLastChange; // the latest of a row's changes noted

@@ -43,7 +43,8 @@ struct Rows {
 // The steps a row goes through here and what its write is then judged by: the row as first read
 // while it was never shown since, the row as last shown (painted in sight, shown in bound boxes), as
 // last written, whichever came last; a row with no base (never kept nor written, or let go) is
-// judged by its window alone, so the ledger agrees with anything.
+// judged by its window alone, so the ledger agrees with anything. The same whether a write is known
+// by the values it left or by their digest alone.
 TEST(RowLedger, ARowIsJudgedByWhatWasLastShownOrWritten)
 {
     enum class Step { Keep, LetGo, Show, Write, WriteGone, RollBack, Forget, ReadAgain };
@@ -72,8 +73,10 @@ TEST(RowLedger, ARowIsJudgedByWhatWasLastShownOrWritten)
         {"kept, then deleted here", {Step::Keep, Step::Forget}, "any"},
     };
     const qint64 key = 7;
+    // A write known by its values, or by their digest alone (a bulk add's rows past those kept whole).
+    for (const bool byDigest : {false, true})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(testing::Message() << c.name << (byDigest ? ", written by digest" : ""));
         RowLedger rows = ledger();
         Rows windows;
         windows.stored[key] = row("mine", 1);
@@ -92,7 +95,10 @@ TEST(RowLedger, ARowIsJudgedByWhatWasLastShownOrWritten)
             }
             case Step::Write: {
                 const Row written = row("written", 3);
-                rows.written(key, &written, false);
+                if (byDigest)
+                    rows.written(key, rows.digestOf(written.data()));
+                else
+                    rows.written(key, &written, false);
                 break;
             }
             case Step::WriteGone:
@@ -258,4 +264,26 @@ TEST(RowLedger, RowsKeptWholeAndRowsLeftAfterAReread)
     rows.written(5, &second, false);
     EXPECT_EQ(rows.whole(5), nullptr);
     EXPECT_TRUE(rows.agrees(5, second.data()));
+
+    // A bulk add known by digests, most of its rows then deleted here, one shown, one written
+    // again: each left keeps its own base.
+    RowLedger bulk = ledger();
+    for (qint64 key = 1; key <= 200; ++key)
+        bulk.written(key, bulk.digestOf(row("w", static_cast<int>(key)).data()));
+    for (qint64 key = 1; key <= 150; ++key)
+        bulk.forget(key);
+    const Row shown = row("shown", 160);
+    bulk.shown(160, shown.data());
+    const Row again = row("again", 170);
+    bulk.written(170, &again, false);
+    for (const qint64 key : {qint64(1), qint64(150), qint64(151), qint64(160), qint64(170), qint64(200)}) {
+        SCOPED_TRACE(testing::Message() << "row " << key);
+        const Row expected = key == 160 ? shown : key == 170 ? again : row("w", static_cast<int>(key));
+        EXPECT_EQ(bulk.holds(key), key > 150);
+        EXPECT_EQ(bulk.agrees(key, row("theirs", static_cast<int>(key)).data()), key <= 150);
+        EXPECT_TRUE(bulk.agrees(key, expected.data()));
+    }
+    EXPECT_FALSE(bulk.empty());
+    bulk.keepOnly([](qint64) { return false; });
+    EXPECT_TRUE(bulk.empty());
 }
