@@ -342,6 +342,9 @@ TEST_F(DataControlErrorsTest, AConflictsMessageComesBeforeItsReread)
 {
     auto* note = new QLineEdit(window.get());
     dat->bindField(note, QStringLiteral("t_note"));
+    // On the screen: what the box shows after the message is what the retry is judged by (the grid's
+    // current row, kept as shown, is judged by nothing else).
+    window->show();
     eng::Database theirs = eng::DBEngine::instance().openDatabase(path);
     for (const bool recordScreen : {false, true}) {
         SCOPED_TRACE(recordScreen ? "a record screen's own handler" : "the shared handler");

@@ -3,6 +3,7 @@
 #include "platform/engine/CaseFold.h"
 #include "platform/engine/ConnectText.h"
 #include "platform/engine/FieldTypes.h"
+#include "platform/engine/RowLedger.h"
 #include "platform/engine/SqlFragment.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/SharedFiles.h"
@@ -407,6 +408,9 @@ void Connection::close()
     mLinks.clear();
     mAttached.clear();
     mLock.release();
+    mWritten.clear();
+    mWrittenSets.clear();
+    mWrittenFrom.clear();
 }
 
 void Connection::ensureOpen(const QString& source) const
@@ -513,6 +517,73 @@ void Connection::joinTransaction()
                       QStringLiteral("Workspace.BeginTrans"));
         }
         txDepth = next;
+        mWrittenFrom.resize(static_cast<size_t>(next) + 1, 0);
+        mWrittenFrom[static_cast<size_t>(next)] = next == 1 ? 0 : mWritten.size();
+    }
+}
+
+void Connection::rowWritten(const std::shared_ptr<KeySet>& keys, qint64 key)
+{
+    // Nearly always the key set of the row before. A set still alive at the same address is the same.
+    const auto same = [&keys](const WrittenSet& set) { return set.at == keys.get() && !set.keys.expired(); };
+    size_t set = 0;
+    if (!mWritten.empty() && same(mWrittenSets[mWritten.back().set])) {
+        set = mWritten.back().set;
+        // The next key of a run written at this level (a bulk add): the run grows.
+        RowWritten& last = mWritten.back();
+        const size_t levelFrom = static_cast<size_t>(txDepth) < mWrittenFrom.size() ? mWrittenFrom[static_cast<size_t>(txDepth)] : 0;
+        if (mWritten.size() > levelFrom && key == last.key + last.count && last.count < UINT32_MAX) {
+            ++last.count;
+            return;
+        }
+    } else {
+        set = static_cast<size_t>(std::find_if(mWrittenSets.begin(), mWrittenSets.end(), same) - mWrittenSets.begin());
+        if (set == mWrittenSets.size())
+            mWrittenSets.push_back(WrittenSet{keys, keys.get()});
+    }
+    mWritten.push_back(RowWritten{static_cast<std::uint32_t>(set), 1, key});
+}
+
+void Connection::unitCommitted(int level)
+{
+    if (level <= 1) {
+        mWritten.clear();
+        mWrittenSets.clear();
+    }
+    // A savepoint released: its rows are the level's below.
+    mWrittenFrom.resize(static_cast<size_t>(std::max(level, 1)));
+}
+
+void Connection::unitRolledBack(int level)
+{
+    const size_t from = level <= 1 || static_cast<size_t>(level) >= mWrittenFrom.size() ? 0 : mWrittenFrom[static_cast<size_t>(level)];
+    mWrittenFrom.resize(static_cast<size_t>(std::max(level, 1)));
+    if (from >= mWritten.size()) {
+        if (level <= 1)
+            mWrittenSets.clear();
+        return;
+    }
+    // Each key set reads its rows again at once; the records go first, so that nothing read again
+    // meanwhile is taken for a write of the unit.
+    std::vector<RowWritten> undone(mWritten.begin() + static_cast<std::ptrdiff_t>(from), mWritten.end());
+    mWritten.resize(from);
+    std::vector<WrittenSet> sets = mWrittenSets;
+    if (level <= 1)
+        mWrittenSets.clear();
+    std::vector<qint64> rows;
+    for (size_t set = 0; set < sets.size(); ++set) {
+        const std::shared_ptr<KeySet> keys = sets[set].keys.lock();
+        if (!keys)
+            continue;
+        rows.clear();
+        for (const RowWritten& run : undone) {
+            if (run.set != set)
+                continue;
+            for (std::uint32_t i = 0; i < run.count; ++i)
+                rows.push_back(run.key + i);
+        }
+        if (!rows.empty())
+            writesRolledBack(*keys, rows);
     }
 }
 
@@ -676,13 +747,87 @@ void Connection::removeHolder(KeySet* holder)
 
 void Connection::preUpdate(void* self, sqlite3* db, int op, const char* schema, const char* table, qint64 key, qint64 newKey)
 {
+    auto* c = static_cast<Connection*>(self);
+    ++c->mRowChanges;
+    if (op == SQLITE_INSERT && c->addedRow)
+        c->takeAddedRow(db, schema, table, newKey);
     if (op != SQLITE_UPDATE)
         return; // an added row joins no set it was not added through; a deleted one tells itself
-    auto* c = static_cast<Connection*>(self);
     // Noting a change adds and removes no holder (it runs no statement, opens and closes nothing).
     for (KeySet* h : c->mHolders)
         noteOwnChange(h, db, op, schema, table, key, newKey, c->txDepth, c->mStatement);
     c->mOwnNoted = true;
+}
+
+void Connection::takeAddedRow(sqlite3* db, const char* schema, const char* table, qint64 key)
+{
+    AddedRow& row = *addedRow;
+    // The statement's own row (a trigger's inserts run deeper), in its table.
+    if (row.taken || sqlite3_preupdate_depth(db) != 0 || qstrcmp(row.schema->constData(), schema) != 0 ||
+        qstricmp(row.table->constData(), table) != 0)
+        return;
+    const std::vector<int>& columns = *row.columns;
+    const std::vector<char>& compared = *row.compared;
+    const std::vector<char>& real = *row.real;
+    if (row.values)
+        row.values->resize(columns.size());
+    RowDigest digest;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (!row.values && !compared[i])
+            continue;
+        sqlite3_value* v = nullptr;
+        if (sqlite3_preupdate_new(db, columns[i], &v) != SQLITE_OK)
+            return;
+        const int type = sqlite3_value_type(v);
+        // A REAL column's record keeps a whole number as an integer; a read gives it as a real.
+        const bool whole = real[i] && type == SQLITE_INTEGER;
+        if (row.values) {
+            QVariant& out = (*row.values)[i];
+            valueInto(v, out);
+            if (whole)
+                out.setValue(static_cast<double>(sqlite3_value_int64(v)));
+            continue;
+        }
+        switch (type) {
+        case SQLITE_INTEGER:
+            if (whole)
+                digest.real(static_cast<double>(sqlite3_value_int64(v)));
+            else
+                digest.integer(sqlite3_value_int64(v));
+            break;
+        case SQLITE_FLOAT:
+            digest.real(sqlite3_value_double(v));
+            break;
+        case SQLITE_TEXT: {
+            // UTF-8 as stored, without the copy a terminated text would cost.
+            const auto* data = static_cast<const char*>(mUtf8 == 1 ? sqlite3_value_blob(v) : sqlite3_value_text(v));
+            const int bytes = sqlite3_value_bytes(v);
+            if (std::all_of(data, data + bytes, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+                digest.asciiText(data, bytes);
+            else
+                digest.text(QString::fromUtf8(data, bytes));
+            break;
+        }
+        case SQLITE_BLOB:
+            digest.bytes(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
+            break;
+        default:
+            digest.null();
+        }
+    }
+    row.digest = digest.value();
+    row.key = key;
+    row.taken = true;
+}
+
+bool Connection::storesUtf8()
+{
+    if (mUtf8 < 0) {
+        const QString source = QStringLiteral("Database.Encoding");
+        Stmt stmt = prepare(QStringLiteral("PRAGMA encoding"), source);
+        mUtf8 = step(stmt, source) == SQLITE_ROW && column(stmt, 0).toString() == QLatin1String("UTF-8") ? 1 : 0;
+    }
+    return mUtf8 == 1;
 }
 
 void Connection::rollbackHook(void* self)

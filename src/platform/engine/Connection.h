@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <unordered_map>
 #include <memory>
@@ -34,6 +35,9 @@ void noteOwnChange(KeySet* holder, sqlite3* db, int op, const char* schema, cons
 // made inside a savepoint level that was rolled back.
 enum class OwnChangesEnd { Kept, Dropped, StatementFailed, LevelRolledBack };
 void settleOwnChanges(KeySet* holder, OwnChangesEnd how, quint64 statement, int level);
+// Rows a key set's recordsets wrote within a unit (or a savepoint of it) that rolled back: they are
+// read again (Recordset.cpp).
+void writesRolledBack(KeySet& keys, const std::vector<qint64>& rows);
 
 // What every database of one engine shares.
 struct EngineState {
@@ -206,16 +210,38 @@ public:
     std::vector<qint64>* keySink = nullptr;
     // The day the SQL function clock_today() gives; invalid: the clock's today.
     QDate today;
-    // Work for when the workspace's transaction this connection joined rolls back, whole or to a
-    // savepoint: rows that recordsets read again after writing them within it are read again
-    // once more. Dropped at the outermost commit.
-    std::vector<std::function<void()>> onRollback;
-    void runRollbackWork()
-    {
-        auto work = std::exchange(onRollback, {});
-        for (auto& w : work)
-            w();
-    }
+    // The rows recordsets wrote within the workspace's transaction this connection joined: one
+    // record for the unit, however many rows, in the order written. A rollback, whole or to a
+    // savepoint, has the rows written since it began read again (writesRolledBack); the outermost
+    // commit forgets them.
+    void rowWritten(const std::shared_ptr<KeySet>& keys, qint64 key);
+    void unitCommitted(int level);
+    void unitRolledBack(int level);
+
+    // Rows changed by this connection's statements so far, as SQLite's pre-update hook counts them
+    // (added, changed, deleted; triggers' and cascades' changes too): while rowChangesCounted(), a
+    // statement whose count rose by one changed no row but its own.
+    bool rowChangesCounted() const { return !mHolders.empty(); }
+    quint64 rowChanges() const { return mRowChanges; }
+    // The row a statement adds to a table as the insert stores it (defaults and conversions made):
+    // the pre-update hook gives the record it writes. Armed by the caller for one statement, while
+    // rowChangesCounted(); taken from the first row the statement itself (no trigger) adds there:
+    // its values as a read gives them (values set), or only their digest (RowDigest) over the
+    // fields a write compares.
+    struct AddedRow {
+        const QByteArray* schema = nullptr;
+        const QByteArray* table = nullptr;
+        const std::vector<int>* columns = nullptr; // by field: its column's place in the table
+        const std::vector<char>* compared = nullptr; // by field: covered by the digest
+        const std::vector<char>* real = nullptr;     // by field: a REAL column (whole numbers read as reals)
+        std::vector<QVariant>* values = nullptr;
+        quint64 digest = 0;
+        qint64 key = 0;
+        bool taken = false;
+    };
+    AddedRow* addedRow = nullptr;
+    // Whether the database stores text as UTF-8 (asked once, outside the hook).
+    bool storesUtf8();
 
     // The key sets of keyed rows read through this connection: what its own statements change of
     // those rows (cascades and triggers included) their recordsets take as read within the change's
@@ -253,12 +279,30 @@ private:
     // holder noted a change not yet settled.
     static void preUpdate(void* self, sqlite3* db, int op, const char* schema, const char* table, qint64 key, qint64 newKey);
     static void rollbackHook(void* self);
+    void takeAddedRow(sqlite3* db, const char* schema, const char* table, qint64 key);
     void settleOwnChanges(int how, quint64 statement, int level) const;
     // After a statement or script: a failed one's notes go; a unit ended committed keeps its notes.
     void ownStatementEnded(bool ok) const;
     std::vector<KeySet*> mHolders;
     mutable quint64 mStatement = 0;
     mutable bool mOwnNoted = false;
+    quint64 mRowChanges = 0;
+    int mUtf8 = -1;
+
+    // The unit's rows written: each a key of one of the key sets written to; where each savepoint
+    // level this connection joined began among them (by level; level 1 begins at 0).
+    struct RowWritten {
+        std::uint32_t set;
+        std::uint32_t count; // keys key, key + 1, ...: a bulk add's rows are one run
+        qint64 key;
+    };
+    struct WrittenSet {
+        std::weak_ptr<KeySet> keys;
+        const KeySet* at;
+    };
+    std::vector<WrittenSet> mWrittenSets;
+    std::vector<RowWritten> mWritten;
+    std::vector<size_t> mWrittenFrom;
 };
 
 // The file of a database on which this thread holds a transaction open, or an empty text.

@@ -58,6 +58,17 @@ void indexFieldNames(Plan& plan)
     }
 }
 
+// SQLite's rule for a column's affinity by its declared type: REAL when it names no INT, CHAR, CLOB,
+// TEXT or BLOB, and names REAL, FLOA or DOUB.
+bool hasRealAffinity(const QString& declared)
+{
+    const QString t = declared.toUpper();
+    const auto has = [&t](const char* part) { return t.contains(QLatin1String(part)); };
+    if (t.isEmpty() || has("INT") || has("CHAR") || has("CLOB") || has("TEXT") || has("BLOB"))
+        return false;
+    return has("REAL") || has("FLOA") || has("DOUB");
+}
+
 // Where each field's column stands in its table, as a change of a row gives the values, and the
 // table as SQLite names it there: the program's own changes of held rows are taken from them.
 void keyedColumnPlaces(detail::Connection& c, Plan& plan, const QString& table)
@@ -70,6 +81,7 @@ void keyedColumnPlaces(detail::Connection& c, Plan& plan, const QString& table)
         for (qsizetype i = 0; i < columns.size(); ++i) {
             if (columns[i].name.compare(f.column, Qt::CaseInsensitive) == 0) {
                 f.tableColumn = static_cast<int>(i);
+                f.realAffinity = hasRealAffinity(columns[i].declaredType);
                 break;
             }
         }
@@ -332,6 +344,7 @@ Recordset Database::openRecordset(const SqlFragment& source, int type, int optio
             plan->fields.push_back(std::move(f));
         }
         keyedColumnPlaces(c, *plan, baseName);
+        plan->plainColumns = shape.plainSelectList && selectParams == 0;
     } else {
         // Joins, groups and unions: the rows are copied once into a temporary table and keyed there.
         plan->kind = Plan::Materialized;
@@ -831,10 +844,9 @@ void Workspace::commitTrans()
             continue;
         c->runScript(level == 1 ? QStringLiteral("COMMIT;") : QStringLiteral("RELEASE zt%1;").arg(level), where);
         c->txDepth = level - 1;
-        if (level == 1) {
+        if (level == 1)
             c->endWrite();
-            c->onRollback.clear();
-        }
+        c->unitCommitted(level);
     }
     mState->level = level - 1;
     if (level == 1)
@@ -856,10 +868,9 @@ void Workspace::rollback()
             c->runScript(level == 1 ? QStringLiteral("ROLLBACK;") : QStringLiteral("ROLLBACK TO zt%1; RELEASE zt%1;").arg(level), where);
             if (level > 1)
                 c->ownChangesRolledBack(level);
-            if (level == 1) {
+            if (level == 1)
                 c->endWrite();
-            }
-            c->runRollbackWork();
+            c->unitRolledBack(level);
         }
     } catch (...) {
         // The level is let go all the same.

@@ -152,7 +152,22 @@ ColumnType parseDeclaredType(const QString& declaration)
     return column;
 }
 
-QString toIsoDate(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
+QString toIsoDate(const QDate& date)
+{
+    int y = 0;
+    int m = 0;
+    int d = 0;
+    date.getDate(&y, &m, &d);
+    if (!date.isValid() || y < 1 || y > 9999)
+        return date.toString(QStringLiteral("yyyy-MM-dd"));
+    // Digit by digit: the format parser costs a microsecond or more a date, which every row written
+    // with a date pays.
+    const char16_t text[10] = {char16_t(u'0' + y / 1000),     char16_t(u'0' + y / 100 % 10), char16_t(u'0' + y / 10 % 10),
+                               char16_t(u'0' + y % 10),        u'-',
+                               char16_t(u'0' + m / 10),        char16_t(u'0' + m % 10),       u'-',
+                               char16_t(u'0' + d / 10),        char16_t(u'0' + d % 10)};
+    return QString(reinterpret_cast<const QChar*>(text), 10);
+}
 
 QString toIsoDateTime(const QDateTime& dateTime)
 {
@@ -207,6 +222,9 @@ int toStorage(const QVariant& value, const ColumnType& column, QVariant& out)
     case dbMemo: {
         QString text;
         switch (value.typeId()) {
+        case QMetaType::QString:
+            text = *static_cast<const QString*>(value.constData());
+            break;
         case QMetaType::QDate:
             text = toIsoDate(value.toDate());
             break;

@@ -12,5 +12,6 @@ void* sqlite3_preupdate_hook(sqlite3* db,
                              void*);
 int sqlite3_preupdate_old(sqlite3*, int, sqlite3_value**);
 int sqlite3_preupdate_count(sqlite3*);
+int sqlite3_preupdate_depth(sqlite3*);
 int sqlite3_preupdate_new(sqlite3*, int, sqlite3_value**);
 }

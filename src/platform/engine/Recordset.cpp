@@ -83,6 +83,9 @@ struct Recordset::Impl : detail::KeySetReader {
     std::vector<QVariant> editValues;
     std::vector<QVariant> editOriginal; // the row as Edit read it: Update compares against these
     std::vector<char> editChanged;
+    // The insert of the last add and the fields it gave.
+    QString lastAddSql;
+    std::vector<char> lastAddChanged;
     qint64 editKey = 0;
     qint64 currentKeyForWrite = 0;
     Bookmark lastModified;
@@ -120,10 +123,18 @@ struct Recordset::Impl : detail::KeySetReader {
     void shownAgain();
     // The row of the key as stored now (within the caller's unit); false when stored no more.
     bool readStored(qint64 key, std::vector<QVariant>& out);
+    // Whether an added row can be taken as its insert stores it: every field a plain column of the
+    // keyed table, which has no generated columns (Plan::rowFromInsert).
+    bool rowFromInsert();
+    // The insert that gives the fields of the mask ('1': given), made once per plan.
+    QString insertSqlFor(const QByteArray& mask);
     // The row was written here: what the write left (read again within its unit) is the row as
     // read for every reader, held in its window, its base, or kept for the first to fetch it.
     // Null values: the row is stored no more.
     void rowWrittenHere(qint64 key, const std::vector<QVariant>* values);
+    // A row added here, known by the digest of what it holds, not by its values: a window that
+    // reaches it reads it as stored.
+    void rowAddedHere(qint64 key, quint64 digest);
     // Writes within the caller's transaction that rolled back: the rows are read again.
     static void writesRolledBack(detail::KeySet& keys, const std::vector<qint64>& rows);
     // The window's rows of positions [from, to) that were written here take the values written.
@@ -637,6 +648,22 @@ void Recordset::Impl::shownAgain()
     ledger().shown(currentKey, &cacheValues[static_cast<size_t>(slot) * plan->fields.size()]);
 }
 
+void Recordset::Impl::rowAddedHere(qint64 key, quint64 digest)
+{
+    // A window that reaches the new row's place (the last) reads it as stored at its next use.
+    const int p = static_cast<int>(keys->keys.size()) - 1;
+    for (detail::KeySetReader* r : keys->readers) {
+        Impl* each = reader(r);
+        each->sync();
+        const int slot = p - each->cacheStart;
+        if (p >= 0 && slot >= 0 && slot < each->cacheCount)
+            each->cachePresent[static_cast<size_t>(slot)] = RowStale;
+    }
+    ledger().written(key, digest);
+    if (conn->inTransaction())
+        conn->rowWritten(keys, key);
+}
+
 void Recordset::Impl::rowWrittenHere(qint64 key, const std::vector<QVariant>* values)
 {
     const int p = keys->position(key);
@@ -657,14 +684,9 @@ void Recordset::Impl::rowWrittenHere(qint64 key, const std::vector<QVariant>* va
         }
     }
     ledger().written(key, values, !held);
-    // Read within the caller's transaction: what a rollback undoes is read again (the ledger takes
-    // the rows of a whole unit at once; here each row tells its own).
-    if (conn->inTransaction()) {
-        conn->onRollback.push_back([weak = std::weak_ptr<detail::KeySet>(keys), key] {
-            if (const auto k = weak.lock())
-                writesRolledBack(*k, {key});
-        });
-    }
+    // Written within the caller's transaction: what a rollback undoes is read again.
+    if (conn->inTransaction())
+        conn->rowWritten(keys, key);
 }
 
 void Recordset::Impl::writesRolledBack(detail::KeySet& keys, const std::vector<qint64>& rows)
@@ -714,6 +736,8 @@ void detail::noteOwnChange(KeySet* holder, sqlite3* db, int op, const char* sche
     if (op == SQLITE_UPDATE && key == newKey)
         Recordset::Impl::noteOwnChange(*holder, db, schema, table, key, level, statement);
 }
+
+void detail::writesRolledBack(KeySet& keys, const std::vector<qint64>& rows) { Recordset::Impl::writesRolledBack(keys, rows); }
 
 void detail::settleOwnChanges(KeySet* holder, OwnChangesEnd how, quint64 statement, int level)
 {
@@ -1444,6 +1468,46 @@ bool Recordset::Impl::readStored(qint64 key, std::vector<QVariant>& out)
     return true;
 }
 
+QString Recordset::Impl::insertSqlFor(const QByteArray& mask)
+{
+    QString& sql = plan->insertSql[mask];
+    if (sql.isEmpty()) {
+        QStringList cols;
+        QStringList marks;
+        for (qsizetype i = 0; i < mask.size(); ++i) {
+            if (mask[i] == '1') {
+                cols << quoteIdentifier(plan->fields[static_cast<size_t>(i)].column);
+                marks << QStringLiteral("?");
+            }
+        }
+        sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(plan->tableSql)
+                             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(plan->tableSql, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    }
+    return sql;
+}
+
+bool Recordset::Impl::rowFromInsert()
+{
+    if (!plan->plainColumns || plan->keyedTable.isEmpty())
+        return false;
+    plan->insertColumns.clear();
+    plan->insertReal.clear();
+    for (const detail::FieldMeta& f : plan->fields) {
+        if (f.tableColumn < 0)
+            return false;
+        plan->insertColumns.push_back(f.tableColumn);
+        plan->insertReal.push_back(f.realAffinity ? 1 : 0);
+    }
+    conn->storesUtf8();
+    // A generated column stands among the table's columns where the record has none.
+    const QString source = QStringLiteral("Recordset.Update");
+    Stmt stmt = conn->prepare(QStringLiteral("SELECT count(*) FROM pragma_table_xinfo(?, ?) WHERE hidden <> 0"), source);
+    conn->bind(stmt, 1, QString::fromUtf8(plan->keyedTable));
+    conn->bind(stmt, 2, QString::fromUtf8(plan->schema));
+    return conn->step(stmt, source, Op::Read) == SQLITE_ROW && sqlite3_column_int(stmt, 0) == 0;
+}
+
 std::vector<QVariant> Recordset::Impl::currentValues(const char* operation)
 {
     std::vector<QVariant> out;
@@ -1593,28 +1657,23 @@ void Recordset::Impl::update()
     const QString source = QStringLiteral("Recordset.Update");
     const size_t width = plan->fields.size();
     if (editMode == dbEditAdd) {
-        QByteArray mask(static_cast<qsizetype>(width), '0');
-        for (size_t i = 0; i < width; ++i) {
-            if (editChanged[i])
-                mask[static_cast<qsizetype>(i)] = '1';
-        }
-        QString& sql = plan->insertSql[mask];
-        if (sql.isEmpty()) {
-            QStringList cols;
-            QStringList marks;
+        // A bulk add gives the same fields each time: the statement of the add before.
+        if (lastAddSql.isEmpty() || editChanged != lastAddChanged) {
+            QByteArray mask(static_cast<qsizetype>(width), '0');
             for (size_t i = 0; i < width; ++i) {
-                if (editChanged[i]) {
-                    cols << quoteIdentifier(plan->fields[i].column);
-                    marks << QStringLiteral("?");
-                }
+                if (editChanged[i])
+                    mask[static_cast<qsizetype>(i)] = '1';
             }
-            sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(plan->tableSql)
-                                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                       .arg(plan->tableSql, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+            lastAddSql = insertSqlFor(mask);
+            lastAddChanged = editChanged;
         }
+        const QString& sql = lastAddSql;
+        if (plan->rowFromInsert < 0)
+            plan->rowFromInsert = rowFromInsert() ? 1 : 0;
         qint64 key = 0;
         std::vector<QVariant> written;
         bool stored = false;
+        std::optional<quint64> digest; // the row known by its digest alone
         inWriteUnit(source, [&] {
             Stmt stmt = conn->prepare(sql, source);
             int p = 1;
@@ -1622,15 +1681,45 @@ void Recordset::Impl::update()
                 if (editChanged[i])
                     conn->bind(stmt, p++, editValues[i]);
             }
+            // The row as the insert stores it: whole while the ledger keeps rows whole, else its
+            // digest alone (a bulk add reads nothing back).
+            Connection::AddedRow added;
+            added.schema = &plan->schema;
+            added.table = &plan->keyedTable;
+            added.columns = &plan->insertColumns;
+            added.compared = &ledger().compared();
+            added.real = &plan->insertReal;
+            added.values = ledger().keepsWhole() ? &written : nullptr;
+            struct Armed {
+                Connection& c;
+                ~Armed() { c.addedRow = nullptr; }
+            } armed{*conn};
+            const bool fromInsert = plan->rowFromInsert == 1 && conn->rowChangesCounted();
+            if (fromInsert)
+                conn->addedRow = &added;
+            const quint64 changesBefore = conn->rowChanges();
             conn->step(stmt, source, Op::Insert);
+            conn->addedRow = nullptr;
             key = sqlite3_last_insert_rowid(conn->handle());
-            stored = readStored(key, written);
+            // Taken when the insert changed no other row; a trigger may have changed the row after
+            // it was stored, and it is read again by its key.
+            if (fromInsert && added.taken && added.key == key && conn->rowChanges() - changesBefore == 1) {
+                if (added.values)
+                    stored = true;
+                else
+                    digest = added.digest;
+            } else {
+                stored = readStored(key, written);
+            }
         });
         editMode = dbEditNone;
         // The rows read keep their places (the new one joins the end) and their values as read.
         keys->append(key);
         seenVersion = keys->version;
-        rowWrittenHere(key, stored ? &written : nullptr);
+        if (digest)
+            rowAddedHere(key, *digest);
+        else
+            rowWrittenHere(key, stored ? &written : nullptr);
         lastModified = Bookmark{key, true};
         return;
     }

@@ -32,6 +32,7 @@ struct FieldMeta {
     bool updatable = false;
     bool textAsStored = false; // a text field (or an expression): a text cell is shown as stored
     int tableColumn = -1; // the column's place in the keyed table: where a change's values are read
+    bool realAffinity = false; // a REAL column: a record keeps its whole numbers as integers, a read gives reals
 };
 
 // A recordset reading a key set (a recordset and each of its clones): what it holds of the rows, as
@@ -108,6 +109,15 @@ struct Plan {
     std::vector<NameHit> nameHits;
     std::shared_ptr<TempTable> temp;
     QHash<QByteArray, QString> insertSql; // by the mask of fields given
+    // Every field is a plain column of the keyed table (none computed, none from another table):
+    // when the table has no generated columns either, an added row is taken as the insert stores it
+    // (the pre-update hook gives its record) instead of being read again by its key. rowFromInsert:
+    // -1 until the first insert finds out; insertColumns: the fields' places in the table;
+    // insertReal: whether each is a REAL column.
+    bool plainColumns = false;
+    int rowFromInsert = -1;
+    std::vector<int> insertColumns;
+    std::vector<char> insertReal;
 };
 
 } // namespace detail

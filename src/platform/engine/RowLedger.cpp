@@ -3,6 +3,7 @@
 #include "platform/engine/FieldTypes.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace platform::engine::detail {
@@ -25,52 +26,136 @@ RowLedger::RowLedger(std::vector<char> compared, std::vector<char> mapped) : mCo
     mMapped.resize(mCompared.size(), 0);
 }
 
+void RowDigest::integer(qint64 n)
+{
+    kind(QMetaType::LongLong);
+    word(static_cast<quint64>(n));
+}
+
+void RowDigest::real(double d)
+{
+    kind(QMetaType::Double);
+    quint64 bits = 0;
+    std::memcpy(&bits, &d, sizeof bits);
+    word(bits);
+}
+
+void RowDigest::text(QStringView text)
+{
+    kind(QMetaType::QString);
+    units(text.utf16(), text.size());
+}
+
+void RowDigest::asciiText(const char* bytes, qsizetype n)
+{
+    kind(QMetaType::QString);
+    units(reinterpret_cast<const unsigned char*>(bytes), n);
+}
+
+void RowDigest::bytes(const char* data, qsizetype n)
+{
+    kind(QMetaType::QByteArray);
+    word(static_cast<quint64>(n));
+    mix(data, static_cast<size_t>(n));
+}
+
+void RowDigest::other(const QVariant& value)
+{
+    kind(value.typeId());
+    const QByteArray text = value.toString().toUtf8();
+    mix(text.constData(), static_cast<size_t>(text.size()));
+}
+
 quint64 RowLedger::digestOf(const QVariant* row) const
 {
-    quint64 h = 14695981039346656037ull; // FNV-1a
-    const auto mix = [&h](const void* data, size_t n) {
-        const auto* b = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < n; ++i) {
-            h ^= b[i];
-            h *= 1099511628211ull;
-        }
-    };
+    RowDigest digest;
     for (size_t i = 0; i < mCompared.size(); ++i) {
         if (!mCompared[i])
             continue;
         const QVariant& v = row[i];
-        const int type = v.isNull() ? 0 : v.typeId();
-        mix(&type, sizeof type);
-        if (type == 0)
+        if (v.isNull()) {
+            digest.null();
             continue;
-        if (type == QMetaType::QString) {
-            const QString& text = *static_cast<const QString*>(v.constData());
-            const qsizetype n = text.size();
-            mix(&n, sizeof n);
-            mix(text.constData(), static_cast<size_t>(n) * sizeof(QChar));
-        } else if (type == QMetaType::QByteArray) {
+        }
+        switch (v.typeId()) {
+        case QMetaType::QString:
+            digest.text(*static_cast<const QString*>(v.constData()));
+            break;
+        case QMetaType::QByteArray: {
             const QByteArray& bytes = *static_cast<const QByteArray*>(v.constData());
-            const qsizetype n = bytes.size();
-            mix(&n, sizeof n);
-            mix(bytes.constData(), static_cast<size_t>(n));
-        } else if (type == QMetaType::Double) {
-            const double d = v.toDouble();
-            mix(&d, sizeof d);
-        } else if (type == QMetaType::LongLong || type == QMetaType::Int) {
-            const qint64 n = v.toLongLong();
-            mix(&n, sizeof n);
-        } else {
-            const QByteArray text = v.toString().toUtf8();
-            mix(text.constData(), static_cast<size_t>(text.size()));
+            digest.bytes(bytes.constData(), bytes.size());
+            break;
+        }
+        case QMetaType::Double:
+            digest.real(v.toDouble());
+            break;
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+            digest.integer(v.toLongLong());
+            break;
+        default:
+            digest.other(v);
         }
     }
-    return h;
+    return digest.value();
 }
 
 bool RowLedger::agrees(qint64 key, const QVariant* values) const
 {
-    const auto it = mBases.find(key);
-    return it == mBases.end() || it->second.digest == digestOf(values);
+    if (const auto it = mBases.find(key); it != mBases.end())
+        return it->second.digest == digestOf(values);
+    const quint64* digest = added(key);
+    return !digest || *digest == digestOf(values);
+}
+
+const quint64* RowLedger::added(qint64 key) const
+{
+    if (mAddedLive == 0)
+        return nullptr;
+    auto run = std::upper_bound(mAddedRuns.begin(), mAddedRuns.end(), key, [](qint64 k, const AddedRun& r) { return k < r.first; });
+    if (run == mAddedRuns.begin())
+        return nullptr;
+    --run;
+    if (static_cast<quint64>(key - run->first) >= run->count)
+        return nullptr;
+    const quint64& digest = mAddedDigests[run->at + static_cast<size_t>(key - run->first)];
+    return digest != 0 ? &digest : nullptr;
+}
+
+bool RowLedger::appendAdded(qint64 key, quint64 digest)
+{
+    if (!mAddedRuns.empty()) {
+        AddedRun& last = mAddedRuns.back();
+        const qint64 lastKey = last.first + static_cast<qint64>(last.count) - 1;
+        if (key <= lastKey)
+            return false;
+        if (key == lastKey + 1)
+            ++last.count;
+        else
+            mAddedRuns.push_back(AddedRun{key, 1, mAddedDigests.size()});
+    } else {
+        mAddedRuns.push_back(AddedRun{key, 1, 0});
+    }
+    mAddedDigests.push_back(digest);
+    ++mAddedLive;
+    return true;
+}
+
+void RowLedger::dropAdded(quint64& digest)
+{
+    digest = 0;
+    if (--mAddedLive == 0) {
+        mAddedRuns.clear();
+        mAddedDigests.clear();
+    }
+}
+
+void RowLedger::takeAdded(qint64 key)
+{
+    if (quint64* digest = added(key)) {
+        mBases[key] = Base{*digest, false, true};
+        dropAdded(*digest);
+    }
 }
 
 void RowLedger::keepAsShown(const std::vector<qint64>& keys, const std::function<bool(qint64, std::vector<QVariant>&)>& firstRead)
@@ -91,6 +176,7 @@ void RowLedger::keepAsShown(const std::vector<qint64>& keys, const std::function
     }
     std::vector<QVariant> row;
     for (const qint64 key : keys) {
+        takeAdded(key);
         if (const auto it = mBases.find(key); it != mBases.end()) {
             it->second.kept = true;
             continue;
@@ -104,10 +190,13 @@ void RowLedger::shown(qint64 key, const QVariant* row)
 {
     if (const auto it = mBases.find(key); it != mBases.end())
         it->second.digest = digestOf(row);
+    else if (quint64* digest = added(key))
+        *digest = digestOf(row);
 }
 
 void RowLedger::written(qint64 key, const std::vector<QVariant>* row, bool whole)
 {
+    takeAdded(key);
     mWhole.erase(key);
     if (!row) {
         mBases.erase(key);
@@ -116,13 +205,19 @@ void RowLedger::written(qint64 key, const std::vector<QVariant>* row, bool whole
     Base& base = mBases[key];
     base.digest = digestOf(row->data());
     base.written = true;
-    if (whole) {
-        // A few, for the rows just written.
-        constexpr size_t kWholeKept = 256;
-        if (mWhole.size() >= kWholeKept)
-            mWhole.clear();
+    if (whole && keepsWhole())
         mWhole.emplace(key, *row);
-    }
+}
+
+void RowLedger::written(qint64 key, quint64 digest)
+{
+    mWhole.erase(key);
+    if ((mBases.empty() || mBases.count(key) == 0) && appendAdded(key, digest))
+        return;
+    takeAdded(key);
+    Base& base = mBases[key];
+    base.digest = digest;
+    base.written = true;
 }
 
 void RowLedger::writesRolledBack(const std::vector<qint64>& keys, const std::function<bool(qint64, std::vector<QVariant>&)>& stored)
@@ -130,6 +225,7 @@ void RowLedger::writesRolledBack(const std::vector<qint64>& keys, const std::fun
     std::vector<QVariant> row;
     for (const qint64 key : keys) {
         mWhole.erase(key);
+        takeAdded(key);
         const auto it = mBases.find(key);
         if (it == mBases.end())
             continue;
@@ -151,6 +247,8 @@ void RowLedger::writesRolledBack(const std::vector<qint64>& keys, const std::fun
 
 void RowLedger::forget(qint64 key)
 {
+    if (quint64* digest = added(key))
+        dropAdded(*digest);
     mBases.erase(key);
     mWhole.erase(key);
 }
@@ -158,6 +256,21 @@ void RowLedger::forget(qint64 key)
 void RowLedger::keepOnly(const std::function<bool(qint64)>& among)
 {
     std::erase_if(mBases, [&](const auto& base) { return !among(base.first); });
+    if (mAddedLive != 0) {
+        std::vector<std::pair<qint64, quint64>> left;
+        for (const AddedRun& run : mAddedRuns) {
+            for (size_t i = 0; i < run.count; ++i) {
+                const qint64 key = run.first + static_cast<qint64>(i);
+                if (const quint64 digest = mAddedDigests[run.at + i]; digest != 0 && among(key))
+                    left.emplace_back(key, digest);
+            }
+        }
+        mAddedRuns.clear();
+        mAddedDigests.clear();
+        mAddedLive = 0;
+        for (const auto& [key, digest] : left)
+            appendAdded(key, digest);
+    }
     std::erase_if(mWhole, [&](const auto& row) { return !among(row.first); });
 }
 
@@ -226,6 +339,7 @@ void RowLedger::carry(const Change& change, const QVariant* held)
         }
         take(change, whole->second.data());
     }
+    takeAdded(change.key);
     const auto it = mBases.find(change.key);
     if (it == mBases.end())
         return;

@@ -114,6 +114,43 @@ QStringList plainOrderColumns(const QString& sql, const QList<Token>& t, qsizety
     }
 }
 
+// Tokens [k, end) of a select list: only columns ("*", "t.*", "c", "t.c"), each perhaps with an
+// alias ("AS a" or "a").
+bool onlyColumns(const QList<Token>& t, qsizetype k, qsizetype end)
+{
+    const auto name = [&](qsizetype i) { return i < end && (t[i].kind == Token::Word || t[i].kind == Token::Quoted); };
+    const auto punct = [&](qsizetype i, char16_t c) { return i < end && t[i].kind == Token::Punct && t[i].text == QChar(c); };
+    while (true) {
+        if (punct(k, u'*')) {
+            ++k;
+        } else if (name(k) && punct(k + 1, u'.') && punct(k + 2, u'*')) {
+            k += 3;
+        } else if (name(k)) {
+            if (punct(k + 1, u'.')) {
+                if (!name(k + 2))
+                    return false;
+                k += 3;
+            } else {
+                ++k;
+            }
+            if (k < end && t[k].kind == Token::Word && t[k].text == u"AS") {
+                if (!name(k + 1))
+                    return false;
+                k += 2;
+            } else if (name(k)) {
+                ++k;
+            }
+        } else {
+            return false;
+        }
+        if (k == end)
+            return true;
+        if (!punct(k, u','))
+            return false;
+        ++k;
+    }
+}
+
 } // namespace
 
 namespace {
@@ -304,6 +341,7 @@ SqlShape analyzeSql(const QString& sql)
     }
     shape.selectEnd = t[from].begin;
     shape.fromBegin = t[from].begin;
+    shape.plainSelectList = onlyColumns(t, i, from);
 
     qsizetype k = from + 1;
     if (k >= t.size() || (t[k].kind != Token::Word && t[k].kind != Token::Quoted))

@@ -18,6 +18,8 @@ struct SqlShape {
     qsizetype tableBegin = 0, tableEnd = 0;   // the table name token
     qsizetype afterTable = 0;                 // after the table name and its alias
     int selectParams = 0;       // "?" inside the select list
+    // The select list is only columns: "*", "t.*", "c" or "t.c", each perhaps with an alias.
+    bool plainSelectList = false;
     bool orderNeedsList = false; // ORDER BY names a select-list alias or position
     bool hasOrder = false;
     bool hasLimit = false;

@@ -45,6 +45,8 @@ qsizetype glText_FirstRefused(const QString& text, TextUse use)
     const bool stored = use == TextUse::Stored;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
+        if (c.unicode() >= 0x20 && c.unicode() < 0x7f)
+            continue; // printable ASCII, the common case: no look-up
         if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
             const char32_t code = QChar::surrogateToUcs4(c, text.at(i + 1));
             const QChar::Category category = QChar::category(code);

@@ -496,6 +496,7 @@ void RecordGrid::resetAll()
     applyColumnWidths();
     showCurrent();
     mSelection.followCurrent();
+    keepShownRows();
 }
 
 // The columns laid out anew: the rows read for their fields, their widths, the heading band.
@@ -800,6 +801,7 @@ void RecordGrid::recordShown()
     showCurrent();
     mModel->rowChanged(mPosition.row());
     mSelection.followCurrent();
+    keepShownRows();
 }
 
 // Rows.
@@ -854,6 +856,7 @@ bool RecordGrid::moveTo(int row, int col)
     if (onAddNewRow())
         mData->showNewRow();
     mSelection.followCurrent();
+    keepShownRows();
     emit rowColChange(lastRow, lastCol);
     return true;
 }
@@ -956,11 +959,21 @@ void RecordGrid::setHighlightsCurrentRow(bool on)
 
 bool RecordGrid::rowHighlighted(int row) const { return (mHighlightsCurrentRow && row == mPosition.row()) || mSelection.contains(row); }
 
-// The rows selected stand as shown until they leave the selection, in sight or not.
+// The rows selected and the current row stand as shown until they leave the selection or the
+// current row moves, in sight or not: a re-read takes no other workstation's change into them.
+void RecordGrid::keepShownRows()
+{
+    if (!mData)
+        return;
+    QList<eng::Bookmark> rows = mSelection.bookmarks();
+    if (const eng::Bookmark current = bookmark(); current.valid && !rows.contains(current))
+        rows.append(current);
+    mData->keepRowsAsShown(rows);
+}
+
 void RecordGrid::showSelection()
 {
-    if (mData)
-        mData->keepRowsAsShown(mSelection.bookmarks());
+    keepShownRows();
     syncViewSelection();
 }
 

@@ -261,6 +261,7 @@ private:
     int rowOfBookmark(const engine::Bookmark& bookmark) const override;
     bool selectionAccepted() override;
     void showSelection() override;
+    void keepShownRows();
     void viewSelectionChanged();
     void syncViewSelection();
     void applyColumnWidths();

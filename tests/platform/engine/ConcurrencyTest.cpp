@@ -259,6 +259,154 @@ TEST_F(ReadThenWritten, OwnWritesShowAtOnceAndNeverConflict)
     EXPECT_EQ(mine.lookup("SELECT group_concat(name, ',') FROM (SELECT name FROM t ORDER BY id)").toString(), QStringLiteral("two,three"));
 }
 
+// A row added through a recordset holds what a keyed read of it gives (defaults, conversions, a
+// trigger's changes), however the recordset came to know it: from the insert itself (every field a
+// column of the table) or read again by its key (a computed field, a field of another table, a
+// trigger that changes the added row, a generated column). Past the rows kept whole (a bulk add),
+// each row is still judged by what it holds: unchanged, it is written again; changed elsewhere since,
+// it is refused.
+TEST_F(ReadThenWritten, AnAddedRowIsWhatAReadOfItGives)
+{
+    const QString table = QStringLiteral("CREATE TABLE a (id INTEGER PRIMARY KEY, name TEXT(20) COLLATE NOCASE, n INTEGER, "
+                                         "amount DOUBLE, day DATETIME, flag YESNO NOT NULL DEFAULT -1, "
+                                         "note LONGTEXT DEFAULT 'none' COLLATE NOCASE%1);"
+                                         "CREATE TABLE u (n INTEGER PRIMARY KEY, label TEXT(10));"
+                                         "INSERT INTO u VALUES (1, 'one'), (2, 'two');");
+    struct Case {
+        const char* name;
+        const char* columns; // more columns of table a
+        const char* more;    // more of the schema
+        const char* source;
+        const char* amount = "amount"; // the field of column amount
+    };
+    const Case cases[] = {
+        {"every field a column", "", "", "SELECT * FROM a ORDER BY id"},
+        {"columns by other names", "", "", "SELECT id, name, n, amount AS sum, day, flag AS yes, note FROM a", "sum"},
+        {"a computed field", "", "", "SELECT a.*, upper(name) || n AS shout FROM a"},
+        {"a field of another table", "", "", "SELECT a.*, (SELECT label FROM u WHERE u.n = a.n % 3) AS label FROM a"},
+        {"a trigger changes the added row", "", "CREATE TRIGGER a_added AFTER INSERT ON a BEGIN "
+                                                "UPDATE a SET note = 'by trigger ' || new.id WHERE id = new.id; END;",
+         "SELECT * FROM a"},
+        {"a trigger writes another table", "", "CREATE TRIGGER a_added AFTER INSERT ON a BEGIN "
+                                               "INSERT INTO u (label) VALUES ('row ' || new.id); END;",
+         "SELECT * FROM a"},
+        {"a generated column", ", twice INTEGER GENERATED ALWAYS AS (n * 2)", "", "SELECT * FROM a"},
+    };
+    constexpr int kAdded = 300; // past the rows kept whole
+    int caseNo = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("added%1.db").arg(++caseNo);
+        create(name, table.arg(QString::fromLatin1(c.columns)) + QString::fromLatin1(c.more)).close();
+        Database mine = engine.openDatabase(path(name));
+        Database theirs = engine.openDatabase(path(name));
+        Recordset rs = mine.openRecordset(c.source);
+        Workspace ws = mine.workspace();
+        ws.beginTrans();
+        for (int i = 1; i <= kAdded; ++i) {
+            rs.addNew();
+            rs.setValue(QStringLiteral("name"), i % 3 == 0 ? QStringLiteral("Zoë %1").arg(i) : QStringLiteral("row %1").arg(i));
+            rs.setValue(QStringLiteral("n"), QString::number(i)); // a number as text: stored as a number
+            // A whole number in a real column.
+            rs.setValue(QString::fromLatin1(c.amount), i % 2 == 0 ? QVariant(2) : QVariant(2.5));
+            rs.setValue(QStringLiteral("day"), QDate(2025, 1, 1).addDays(i));
+            if (i % 5 == 0)
+                rs.setValue(QStringLiteral("day"), QVariant());
+            rs.update();
+        }
+        ws.commitTrans();
+        ASSERT_EQ(rs.recordCount(), kAdded);
+
+        // As a read of the rows gives them, each value of its type: rows kept whole and rows past them.
+        const auto typed = [](Recordset& r) {
+            QStringList values;
+            for (int i = 0; i < r.fieldCount(); ++i)
+                values << QString::fromLatin1(r.field(i).value().typeName()) + u':' + r.field(i).value().toString();
+            return values.join(u'|');
+        };
+        Recordset read = theirs.openRecordset(c.source);
+        for (const int position : {1, 2, kAdded - 1, kAdded}) {
+            SCOPED_TRACE(testing::Message() << "row " << position);
+            rs.setAbsolutePosition(position - 1);
+            read.setAbsolutePosition(position - 1);
+            EXPECT_EQ(typed(rs), typed(read));
+        }
+        rs.moveFirst();
+        EXPECT_EQ(rs.value(QStringLiteral("note")).toString(), QByteArray(c.more).contains("UPDATE a") ? QStringLiteral("by trigger 1") : QStringLiteral("none"));
+
+        // Unchanged elsewhere: written again. Changed elsewhere since: refused, nothing written.
+        for (const int position : {2, kAdded - 2, kAdded - 1}) {
+            SCOPED_TRACE(testing::Message() << "row " << position);
+            rs.setAbsolutePosition(position - 1);
+            rs.edit();
+            rs.setValue(QStringLiteral("name"), QStringLiteral("again"));
+            EXPECT_EQ(errorOf([&] { rs.update(); }), 0);
+        }
+        for (const int position : {3, kAdded}) {
+            SCOPED_TRACE(testing::Message() << "changed elsewhere, row " << position);
+            theirs.execute(SqlFragment("UPDATE a SET n = 1000 WHERE id = ?", {position}));
+            rs.setAbsolutePosition(position - 1);
+            rs.edit();
+            rs.setValue(QStringLiteral("name"), QStringLiteral("mine"));
+            EXPECT_EQ(errorOf([&] { rs.update(); }), 3197);
+            EXPECT_EQ(theirs.lookup(SqlFragment("SELECT count(*) FROM a WHERE id = ? AND name = 'mine'", {position})).toInt(), 0);
+        }
+        EXPECT_EQ(theirs.lookup("SELECT count(*) FROM a WHERE name = 'again'").toInt(), 3);
+        mine.close();
+        theirs.close();
+    }
+}
+
+// What a rollback undoes is read again, and only that: rows added or changed within a savepoint
+// that rolled back; those written before it in the same unit stay judged by what they hold, so
+// another workstation's change of one after the unit is refused, whether a window read it since or
+// not.
+TEST_F(ReadThenWritten, ASavepointRolledBackTakesBackOnlyItsOwnRows)
+{
+    Database mine = engine.openDatabase(file);
+    Database theirs = engine.openDatabase(file);
+    Recordset rs = mine.openRecordset("SELECT * FROM t ORDER BY id");
+    Workspace ws = mine.workspace();
+    const auto add = [&](const QString& name) {
+        rs.addNew();
+        rs.setValue(QStringLiteral("name"), name);
+        rs.update();
+    };
+    ws.beginTrans();
+    add(QStringLiteral("outer"));
+    rs.moveFirst();
+    rs.edit();
+    rs.setValue(QStringLiteral("note"), QStringLiteral("outer"));
+    rs.update();
+    ws.beginTrans();
+    add(QStringLiteral("inner"));
+    rs.moveNext();
+    rs.edit();
+    rs.setValue(QStringLiteral("note"), QStringLiteral("inner"));
+    rs.update();
+    ws.rollback();
+    ws.commitTrans();
+
+    rs.moveFirst();
+    EXPECT_EQ(rs.value(QStringLiteral("note")).toString(), QStringLiteral("outer"));
+    rs.moveNext();
+    EXPECT_EQ(rs.value(QStringLiteral("note")).toString(), QStringLiteral("a note"));
+    rs.setAbsolutePosition(4);
+    EXPECT_EQ(errorOf([&] { rs.value(QStringLiteral("name")); }), 3167); // the inner add went
+    EXPECT_EQ(mine.lookup("SELECT group_concat(name) FROM t WHERE id > 3").toString(), QStringLiteral("outer"));
+
+    theirs.execute("UPDATE t SET n = 40 WHERE name = 'outer'");
+    theirs.execute("UPDATE t SET n = 10 WHERE id = 1");
+    for (const int position : {3, 0}) {
+        SCOPED_TRACE(testing::Message() << "row " << position + 1);
+        rs.setAbsolutePosition(position);
+        rs.edit();
+        rs.setValue(QStringLiteral("note"), QStringLiteral("mine"));
+        EXPECT_EQ(errorOf([&] { rs.update(); }), 3197);
+    }
+    EXPECT_EQ(theirs.lookup("SELECT count(*) FROM t WHERE note = 'mine'").toInt(), 0);
+}
+
 // Several rows go together or not at all: one of them changed or deleted elsewhere since it was
 // read keeps every one of them, each still shown as read (a retry meets the same conflict) until the
 // rows are read again; a second try then goes, or meets the row deleted.

@@ -43,7 +43,8 @@ struct Rows {
 // The steps a row goes through here and what its write is then judged by: the row as first read
 // while it was never shown since, the row as last shown (painted in sight, shown in bound boxes), as
 // last written, whichever came last; a row with no base (never kept nor written, or let go) is
-// judged by its window alone, so the ledger agrees with anything.
+// judged by its window alone, so the ledger agrees with anything. The same whether a write is known
+// by the values it left or by their digest alone.
 TEST(RowLedger, ARowIsJudgedByWhatWasLastShownOrWritten)
 {
     enum class Step { Keep, LetGo, Show, Write, WriteGone, RollBack, Forget, ReadAgain };
@@ -72,8 +73,10 @@ TEST(RowLedger, ARowIsJudgedByWhatWasLastShownOrWritten)
         {"kept, then deleted here", {Step::Keep, Step::Forget}, "any"},
     };
     const qint64 key = 7;
+    // A write known by its values, or by their digest alone (a bulk add's rows past those kept whole).
+    for (const bool byDigest : {false, true})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(testing::Message() << c.name << (byDigest ? ", written by digest" : ""));
         RowLedger rows = ledger();
         Rows windows;
         windows.stored[key] = row("mine", 1);
@@ -92,7 +95,10 @@ TEST(RowLedger, ARowIsJudgedByWhatWasLastShownOrWritten)
             }
             case Step::Write: {
                 const Row written = row("written", 3);
-                rows.written(key, &written, false);
+                if (byDigest)
+                    rows.written(key, rows.digestOf(written.data()));
+                else
+                    rows.written(key, &written, false);
                 break;
             }
             case Step::WriteGone:
@@ -222,19 +228,29 @@ TEST(RowLedger, NotesGoWithWhatUndidThem)
     }
 }
 
-// Rows written here are kept whole for a first fetch, a few hundred at most; reading the rows again
-// drops them without touching a base; after a re-read of the keys only rows still among them keep
+// Rows written here are kept whole for a first fetch, a few hundred at most (past them, a row is
+// judged by its base alone, known by its values or by their digest); reading the rows again drops
+// them without touching a base; after a re-read of the keys only rows still among them keep
 // anything.
 TEST(RowLedger, RowsKeptWholeAndRowsLeftAfterAReread)
 {
     RowLedger rows = ledger();
     for (qint64 key = 1; key <= 300; ++key) {
         const Row written = row("w", static_cast<int>(key));
-        rows.written(key, &written, true);
+        if (key % 2 == 0 && !rows.keepsWhole())
+            rows.written(key, rows.digestOf(written.data()));
+        else
+            rows.written(key, &written, true);
     }
-    EXPECT_EQ(rows.whole(1), nullptr); // the oldest went at the limit
-    ASSERT_NE(rows.whole(300), nullptr);
-    EXPECT_EQ(*rows.whole(300), row("w", 300));
+    ASSERT_NE(rows.whole(1), nullptr);
+    EXPECT_EQ(*rows.whole(1), row("w", 1));
+    const auto kept = static_cast<qint64>(RowLedger::kWholeKept);
+    EXPECT_NE(rows.whole(kept), nullptr);
+    for (const qint64 past : {kept + 1, kept + 2, qint64(300)}) {
+        EXPECT_EQ(rows.whole(past), nullptr);
+        EXPECT_TRUE(rows.agrees(past, row("w", static_cast<int>(past)).data()));
+        EXPECT_FALSE(rows.agrees(past, row("theirs", static_cast<int>(past)).data()));
+    }
     rows.dropWholeRows();
     EXPECT_FALSE(rows.hasWhole());
     EXPECT_FALSE(rows.agrees(300, row("theirs", 300).data()));
@@ -248,4 +264,26 @@ TEST(RowLedger, RowsKeptWholeAndRowsLeftAfterAReread)
     rows.written(5, &second, false);
     EXPECT_EQ(rows.whole(5), nullptr);
     EXPECT_TRUE(rows.agrees(5, second.data()));
+
+    // A bulk add known by digests, most of its rows then deleted here, one shown, one written
+    // again: each left keeps its own base.
+    RowLedger bulk = ledger();
+    for (qint64 key = 1; key <= 200; ++key)
+        bulk.written(key, bulk.digestOf(row("w", static_cast<int>(key)).data()));
+    for (qint64 key = 1; key <= 150; ++key)
+        bulk.forget(key);
+    const Row shown = row("shown", 160);
+    bulk.shown(160, shown.data());
+    const Row again = row("again", 170);
+    bulk.written(170, &again, false);
+    for (const qint64 key : {qint64(1), qint64(150), qint64(151), qint64(160), qint64(170), qint64(200)}) {
+        SCOPED_TRACE(testing::Message() << "row " << key);
+        const Row expected = key == 160 ? shown : key == 170 ? again : row("w", static_cast<int>(key));
+        EXPECT_EQ(bulk.holds(key), key > 150);
+        EXPECT_EQ(bulk.agrees(key, row("theirs", static_cast<int>(key)).data()), key <= 150);
+        EXPECT_TRUE(bulk.agrees(key, expected.data()));
+    }
+    EXPECT_FALSE(bulk.empty());
+    bulk.keepOnly([](qint64) { return false; });
+    EXPECT_TRUE(bulk.empty());
 }

@@ -143,6 +143,65 @@ TEST_F(ShownRows, ASelectedRowOutOfSightIsJudgedAsLastPaintedWhateverReadsIt)
     }
 }
 
+// The current row counts as kept like a selected one: out of sight (scrolled away, the selection on
+// other rows), changed by another workstation, then read again without being painted, a write of it
+// is refused and the other's value stays. Painted in sight after the re-read, the write goes.
+TEST_F(ShownRows, TheCurrentRowOutOfSightIsJudgedAsLastPainted)
+{
+    struct Case {
+        const char* name;
+        bool selectionElsewhere;
+        std::function<void()> reread;
+    };
+    const Case cases[] = {
+        {"scrolled away, a refetch", false, [&] { grid->refetch(); }},
+        {"scrolled away, the rows read again in place", false, [&] { dat->rereadRows({0}); }},
+        {"the selection on other rows, a refetch", true, [&] { grid->refetch(); }},
+        {"the selection on other rows, the rows read again in place", true, [&] { dat->rereadRows({250, 260}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshRows();
+        dat->refresh();
+        grid->columns().column("Name")->setWidth(1500);
+        GridInWindow shown(grid.get(), {});
+        paint();
+        ASSERT_TRUE(grid->setCurrentCell(0, 0));
+        paint();
+        if (c.selectionElsewhere) {
+            grid->scrollToBottom();
+            paint();
+            ASSERT_TRUE(grid->selection().selectRows({250, 260}));
+        }
+        grid->scrollToBottom();
+        paint();
+        ASSERT_EQ(dat->position(), 0);
+        ASSERT_GT(grid->verticalScrollBar()->value(), 10); // row 1 out of sight
+        theirs.execute("UPDATE tbl_codes SET name = 'Theirs' WHERE code = 'C001'");
+
+        c.reread();
+        paint();
+        const auto write = [&] {
+            return failure([&] {
+                grid->rowEdit()->setCell(grid->columns().column("Name")->index(), QStringLiteral("Mine"));
+                grid->rowEdit()->commit();
+            });
+        };
+        EXPECT_EQ(write(), engine::err::WriteConflict);
+        grid->rowEdit()->takeBackRecord();
+        EXPECT_EQ(db.lookup("SELECT name || '|' || n FROM tbl_codes WHERE code = 'C001'").toString(), "Theirs|1");
+
+        // Painted in sight: what the user now saw is what the write finds.
+        grid->refetch();
+        grid->scrollToTop();
+        paint();
+        EXPECT_EQ(grid->cellText(0, "Name"), "Theirs");
+        EXPECT_EQ(write(), 0);
+        EXPECT_EQ(db.lookup("SELECT name || '|' || n FROM tbl_codes WHERE code = 'C001'").toString(), "Mine|1");
+        engine.errors().clear();
+    }
+}
+
 // A row written here, then changed by another workstation: after this workstation's own add (the
 // grid reads its rows anew) the row painted in sight shows the other's change, and an edit of it is
 // judged by what it shows, no conflict. Not painted again, the write is refused.
