@@ -257,8 +257,18 @@ eng::SqlFragment gsNeeds_UnitRowsWhere(const OrgUnitChoice& unit, const QString&
 
 eng::SqlFragment gsNeeds_CountsSql(const OrgUnitChoice& unit, const QDate& today, const eng::SqlFragment& dataFilter)
 {
+    // The rows are the chosen unit's whatever the letter case they were stored in, and their persons
+    // are the chosen unit's: each row carries the chosen codes to be matched by, so that a level stored
+    // as "(wildcard)" counts every person as the chosen "(Wildcard)" does.
+    QString columns = QStringLiteral("SELECT rowid AS xRowId");
+    QVariantList chosen{unit.state};
+    for (const QString& level : unit.levels)
+        chosen << level;
+    for (const QString& column : kNeedUnit)
+        columns += QStringLiteral(", ? AS ") + column;
+    columns += QStringLiteral(", tn_job_code, tn_risk_type, tn_total_needs FROM tbl_zefra_training_needs WHERE ");
     NeedsCounting counting;
-    counting.rows = eng::SqlFragment("SELECT rowid AS xRowId, * FROM tbl_zefra_training_needs WHERE ") + gsNeeds_UnitRowsWhere(unit);
+    counting.rows = eng::SqlFragment(columns, chosen) + gsNeeds_UnitRowsWhere(unit);
     counting.today = today;
     counting.persons = dataFilter;
     eng::SqlFragment sql("WITH ");

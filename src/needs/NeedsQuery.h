@@ -35,7 +35,8 @@ platform::engine::SqlFragment gsNeeds_UnitRowsWhere(const OrgUnitChoice& unit, c
 struct NeedsCounting {
     // Prefixes every name the statements define: <p>Needs ... <p>Counts.
     QString prefix = QStringLiteral("x");
-    // The requirement rows asked: xRowId (the row's rowid) and the columns of tbl_zefra_training_needs.
+    // The requirement rows asked: xRowId (the row's rowid) and the columns of tbl_zefra_training_needs
+    // (at least its unit, position and total); the unit given is the one its persons are matched to.
     platform::engine::SqlFragment rows;
     QDate today;
     // A condition on tbl_zefra_persons: only the persons it lets through are counted (empty: all).
@@ -61,7 +62,8 @@ platform::engine::SqlFragment gsNeeds_CountingWith(const NeedsCounting& counting
 // gsNeeds_CountingWith (none: zero), each as named: xTotal_Qualified ... xTotal_QualAsTrainee.
 QString gsNeeds_CountColumns(const QString& n, const QString& c);
 
-// One row per requirement of the unit: xRowId (the requirement's rowid) and the six computed
+// One row per requirement of the unit (letter case aside), each counted against the persons of `unit`
+// as given: xRowId (the requirement's rowid) and the six computed
 // columns xTotal_Qualified, xTotal_Priority1_Not, xTotal_Priority1, xNeedToTrain,
 // xTotal_PositionAsTarget, xTotal_QualAsTrainee. A qualification is current when it expires after
 // `today`. Only the persons that pass the data filter's condition on tbl_zefra_persons (empty: no

@@ -244,6 +244,38 @@ TEST_F(NeedsQueryTest, ReportRowsGiveTheScreensCounts)
     }
 }
 
+// A requirement stored in another letter case than the unit chosen is the chosen unit's, and so are
+// the persons counted for it: a level stored as "(wildcard)" counts every value as the chosen
+// "(Wildcard)" does, on the grid as in the person lists. The reports, which count each requirement
+// against its unit as stored, keep to that.
+TEST_F(NeedsQueryTest, RequirementStoredInOtherCaseCountsTheChosenUnitsPersons)
+{
+    const struct {
+        OrgUnitChoice stored, chosen;
+    } cases[] = {
+        {unit("ID001", "(wildcard)", W, W, W), unit("ID001", W, W, W, W)},
+        {unit("id001", "a", "(WILDCARD)", "(placeholder)", P), unit("ID001", "A", W, P, P)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qPrintable(c.stored.state + u'|' + c.stored.levels[0] + u'|' + c.stored.levels[1]));
+        sql("DELETE FROM tbl_zefra_training_needs");
+        needs.clear();
+        addNeed(c.stored, QStringLiteral("FFT1"), 2);
+        const QList<Counts> expected = reference(c.chosen);
+        ASSERT_EQ(expected.size(), 1);
+        ASSERT_GT(expected[0][0], 0);
+        ASSERT_GT(expected[0][4], 0);
+        EXPECT_EQ(run(zefra::gsNeeds_CountsSql(c.chosen, kToday, {})), expected);
+        zefra::gNeeds_StoreCounts(zefra::gdbApplication, c.chosen, kToday, {});
+        EXPECT_EQ(run(zefra::gsNeeds_GridSql(c.chosen)), expected);
+        EXPECT_EQ(run(zefra::gsNeeds_CorrelatedCountsSql(c.chosen, kToday)), expected);
+        SqlFragment summary("SELECT * FROM (");
+        summary += zefra::gsRptNeeds_SummaryRows(zefra::gsNeeds_UnitRowsWhere(c.chosen), {}, kToday);
+        summary.append(QStringLiteral(")"));
+        EXPECT_EQ(run(summary), reference(c.stored)) << "the report counts the unit as stored";
+    }
+}
+
 QList<OrgUnitChoice> unitCases()
 {
     return {
