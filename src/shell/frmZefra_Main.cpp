@@ -731,8 +731,11 @@ void frmZefra_Main::mDispatchKey(const QString& key)
 
 void frmZefra_Main::mTraining_Dispatch()
 {
-    ui::setWindowHourglass(this, true);
     tmrPopupMenuPatch->setEnabled(false);
+    // The instructor roster's picker reads the database before its screen opens.
+    if (!gbApplicationDatabase_Ready())
+        return;
+    ui::setWindowHourglass(this, true);
     const QString key = tmrPopupMenuPatch->tag();
     for (const DispatchEntry& entry : kDispatch) {
         if (key != QLatin1String(entry.key))
