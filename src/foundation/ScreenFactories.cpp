@@ -5,6 +5,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Permissions.h"
 #include "foundation/Sound.h"
+#include "foundation/TargetCheck.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Prompts.h"
@@ -100,6 +101,10 @@ bool openScreen(const ScreenOpen& request)
             gFeatureNotAvailable(request.title);
         return false;
     }
+    // A screen reads the application database as it is made: one an import or compact left closed
+    // opens again first.
+    if (!gbApplicationDatabase_Ready())
+        return false;
     QPointer<QWidget> screen = createScreen(request.name, request.args);
     if (!screen)
         return false;

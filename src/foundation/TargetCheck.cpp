@@ -1,5 +1,6 @@
 #include "foundation/TargetCheck.h"
 
+#include "foundation/AppDatabase.h"
 #include "foundation/ErrorReporting.h"
 #include "foundation/Globals.h"
 #include "foundation/Installation.h"
@@ -38,6 +39,39 @@ void gApplicationMdb_TellNotOpened(const platform::engine::RaisedError& e)
         gExplain_OnStandardError(e.description());
         ui::msgBox(e.description(), ui::OKOnly, ui::applicationTitle());
     }
+}
+
+namespace {
+
+// An import or compact left the application database closed: another program held it.
+bool gbLeftClosed = false;
+
+} // namespace
+
+std::optional<platform::engine::RaisedError> gApplicationDatabase_OpenAgain()
+{
+    gCloseApplicationDatabase();
+    try {
+        gOpenApplicationDatabase(gsApplicationMdb);
+    } catch (const platform::engine::RaisedError& e) {
+        gbLeftClosed = true;
+        return e;
+    }
+    gbLeftClosed = false;
+    return std::nullopt;
+}
+
+bool gbApplicationDatabase_Ready()
+{
+    if (!gbLeftClosed || gdbApplication.isOpen()) {
+        gbLeftClosed = false;
+        return true;
+    }
+    if (const auto notOpened = gApplicationDatabase_OpenAgain()) {
+        gApplicationMdb_TellNotOpened(*notOpened);
+        return false;
+    }
+    return true;
 }
 
 } // namespace zefra

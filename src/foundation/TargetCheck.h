@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/engine/EngineError.h"
+
 #include <QString>
 
-namespace platform::engine {
-class RaisedError;
-}
+#include <optional>
 
 namespace zefra {
 
@@ -21,5 +21,14 @@ QString gsApplicationMdb_Problem(const QString& application, const QString& work
 // that keeps Zefra from it (gsApplicationMdb_Problem), else the engine's description; on the error
 // output too.
 void gApplicationMdb_TellNotOpened(const platform::engine::RaisedError& e);
+
+// Opens the application database gsApplicationMdb again, shared, after an import or a compact closed
+// it. When it does not open (another program holds it) the program goes on without it: the error is
+// given back, and the next gbApplicationDatabase_Ready opens it again.
+std::optional<platform::engine::RaisedError> gApplicationDatabase_OpenAgain();
+
+// Whether the application database can be used now: one left closed by gApplicationDatabase_OpenAgain
+// is opened again first; when it still does not open, the user is told why as the start tells it.
+bool gbApplicationDatabase_Ready();
 
 } // namespace zefra

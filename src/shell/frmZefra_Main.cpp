@@ -355,7 +355,7 @@ void frmZefra_Main::mBuildMenus()
     for (const auto& c : certifications) {
         this->*c.item = mItem(mnuCertifications, c.name, QString::fromLatin1(c.caption));
         connect(this->*c.item, &QAction::triggered, this, [this, key = QString::fromLatin1(c.key)] {
-            if (mbSelfCheck(QStringLiteral("frmCertifications"), QStringLiteral("Certifications")))
+            if (gbApplicationDatabase_Ready() && mbSelfCheck(QStringLiteral("frmCertifications"), QStringLiteral("Certifications")))
                 mDispatchKey(key);
         });
     }
@@ -372,6 +372,8 @@ void frmZefra_Main::mBuildMenus()
     mnuTraining_Scheduled = mItem(mnuTraining, "mnuTraining_Scheduled", QStringLiteral("&Schedule Training..."));
     connect(mnuTraining_Scheduled, &QAction::triggered, this, [this] { mDispatchKey(QStringLiteral("frmTraining_scheduled")); });
     const auto needsCourse = [this](const QString& key) {
+        if (!gbApplicationDatabase_Ready())
+            return;
         if (glCount_TrainingScheduled(gdbApplication) <= 0) {
             ui::msgBox(QStringLiteral("You must schedule training before using this option."), ui::OKOnly, kZefra);
             return;
@@ -390,6 +392,8 @@ void frmZefra_Main::mBuildMenus()
     mnuTraining_InstructorQuals = gMenu_Make(this, "mnuTraining_InstructorQuals", QStringLiteral("Instructor/Coordinator &Quals"));
     mnuTraining->addMenu(mnuTraining_InstructorQuals);
     const auto instructorItem = [this](const QString& key) {
+        if (!gbApplicationDatabase_Ready())
+            return;
         if (mCount(eng::SqlFragment("Select count(*) from tbl_zefra_persons_instructors")) == 0) {
             ui::msgBox(QStringLiteral("At least one Instructor or Coordinator must be entered into the database."),
                        ui::OKOnly, kZefra);
@@ -682,6 +686,8 @@ bool frmZefra_Main::mbSelfCheck(const QString& objName, const QString& title)
 
 void frmZefra_Main::mCertifications_Click()
 {
+    if (!gbApplicationDatabase_Ready())
+        return;
     if (mCount(eng::SqlFragment("Select count(*) from tbl_zefra_persons")) == 0) {
         ui::msgBox(QStringLiteral("At least one person must be entered into the database."), ui::OKOnly, kZefra);
         return;
@@ -702,6 +708,8 @@ void frmZefra_Main::mCertifications_Click()
 
 void frmZefra_Main::mPersonOrgInfo_Click()
 {
+    if (!gbApplicationDatabase_Ready())
+        return;
     if (!mbSelfCheck(QStringLiteral("frmPersonOrgInfo"), QStringLiteral("Person/Org")))
         return;
     mOpen(QStringLiteral("frmPersonOrgInfo"), QStringLiteral("Person/Org"), true);
@@ -723,8 +731,11 @@ void frmZefra_Main::mDispatchKey(const QString& key)
 
 void frmZefra_Main::mTraining_Dispatch()
 {
-    ui::setWindowHourglass(this, true);
     tmrPopupMenuPatch->setEnabled(false);
+    // The instructor roster's picker reads the database before its screen opens.
+    if (!gbApplicationDatabase_Ready())
+        return;
+    ui::setWindowHourglass(this, true);
     const QString key = tmrPopupMenuPatch->tag();
     for (const DispatchEntry& entry : kDispatch) {
         if (key != QLatin1String(entry.key))
@@ -787,11 +798,8 @@ void frmZefra_Main::mExportPlain()
         openScreen({QStringLiteral("frmExport"), {}, QStringLiteral("frmImpExp"), QStringLiteral("Export"), nullptr, true, true});
     } catch (const eng::RaisedError& e) {
         ui::msgBox(e.description(), ui::OKOnly, ui::applicationTitle());
-        try {
-            gOpenApplicationDatabase(gsApplicationMdb);
-        } catch (const eng::RaisedError& again) {
-            ui::msgBox(again.description(), ui::OKOnly, ui::applicationTitle());
-        }
+        if (const auto notOpened = gApplicationDatabase_OpenAgain())
+            gApplicationMdb_TellNotOpened(*notOpened);
     }
 }
 
@@ -813,12 +821,8 @@ void frmZefra_Main::mImport()
         ui::msgBox(e.description(), ui::OKOnly, ui::applicationTitle());
         // The program goes on with the database shared, as before the import.
         if (!gdbApplication.isOpen() || gdbApplication.exclusive()) {
-            try {
-                gCloseApplicationDatabase();
-                gOpenApplicationDatabase(gsApplicationMdb);
-            } catch (const eng::RaisedError& again) {
-                ui::msgBox(again.description(), ui::OKOnly, ui::applicationTitle());
-            }
+            if (const auto notOpened = gApplicationDatabase_OpenAgain())
+                gApplicationMdb_TellNotOpened(*notOpened);
         }
     }
 }
@@ -1085,14 +1089,8 @@ void frmZefra_Main::mCompact()
     // Why the database did not open again, as the start tells it.
     std::optional<eng::RaisedError> notOpened;
     const auto reopen = [&notOpened] {
-        try {
-            gOpenApplicationDatabase(gsApplicationMdb);
-            notOpened.reset();
-            return true;
-        } catch (const eng::RaisedError& e) {
-            notOpened = e;
-            return false;
-        }
+        notOpened = gApplicationDatabase_OpenAgain();
+        return !notOpened;
     };
     const auto restoredMessage = [] {
         ui::msgBox(QStringLiteral("The compact operation failed but your database was restored automatically. If this "
@@ -1107,7 +1105,7 @@ void frmZefra_Main::mCompact()
     // A database this compact never replaced that does not open (another program holds it) is told
     // as the start tells it, never as one that could not be restored: it stays as it was. Opened
     // again once the message is read (whoever held it may have let it go); else the program goes on
-    // without it, as after a failed import.
+    // without it, as after a failed import, and opens it at its next use.
     const auto untouchedNotOpened = [&notOpened, &reopen] {
         if (!notOpened)
             return;

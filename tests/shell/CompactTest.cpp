@@ -16,6 +16,8 @@ namespace eng = platform::engine;
 class Compact : public AdministratorFixture {
 protected:
     QString inInstall(const char* name) const { return gsApplicationMdb_Dir + u'/' + QLatin1String(name); }
+    void postCourseResults() { main->mnuTraining_PostCourseResults->trigger(); }
+    const QString kNoCourse = QStringLiteral("You must schedule training before using this option.");
     int groupRows()
     {
         return gdbApplication.lookup(eng::SqlFragment("SELECT count(*) FROM tbl_zefra_uac_ago_groups")).toInt();
@@ -167,7 +169,8 @@ TEST_F(Compact, AnotherProgramReadingOrWritingKeepsTheDatabaseInPlace)
 // refused and the database, never touched, does not open again either while that tool has it. It is
 // told as the start tells it (the engine's words for a locked database), never as a database that
 // could not be restored, and opened again once that message is read: open when the tool let go
-// meanwhile, else the program goes on without it until it opens whole after the tool.
+// meanwhile, else the program goes on without it and opens it whole at the next use of a menu after
+// the tool let go; a use before is told why, as the start tells it.
 TEST_F(Compact, ADatabaseAnotherToolHoldsInWalModeIsToldAsLockedNotAsLost)
 {
     sqlOn(gsApplicationMdb, "CREATE TABLE scratch (x LONGTEXT)");
@@ -212,17 +215,30 @@ TEST_F(Compact, ADatabaseAnotherToolHoldsInWalModeIsToldAsLockedNotAsLost)
         recorder.answer(platform::ui::OK);
         compact();
         EXPECT_EQ(gdbApplication.isOpen(), letsGoWhileTold);
+        if (!letsGoWhileTold) {
+            // A use while the tool still has it is told as the start tells it; nothing ends the program.
+            recorder.answer(platform::ui::OK);
+            EXPECT_NO_THROW(postCourseResults());
+            ASSERT_EQ(recorder.records().size(), 3);
+            EXPECT_EQ(recorder.records().last().text, QStringLiteral("Couldn't update; currently locked by another user."));
+            EXPECT_FALSE(gdbApplication.isOpen());
+        }
         letGo();
         EXPECT_EQ(childEnd, 0);
-        ASSERT_EQ(recorder.records().size(), 2);
+        ASSERT_EQ(recorder.records().size(), letsGoWhileTold ? 2 : 3);
         EXPECT_EQ(recorder.records().first().text,
                   QStringLiteral("There are other people using the database. Please ask them to leave the Zefra software "
                                  "until the Import function is complete."));
-        EXPECT_EQ(recorder.records().last().text, QStringLiteral("Couldn't update; currently locked by another user."));
-        EXPECT_EQ(recorder.records().last().title, platform::ui::applicationTitle());
+        EXPECT_EQ(recorder.records().at(1).text, QStringLiteral("Couldn't update; currently locked by another user."));
+        EXPECT_EQ(recorder.records().at(1).title, platform::ui::applicationTitle());
         EXPECT_FALSE(QFileInfo::exists(inInstall("ZefraCMPBU.mdb")));
-        if (!gdbApplication.isOpen())
-            gOpenApplicationDatabase(gsApplicationMdb);
+        // The next use of a menu opens it, now that the tool let go, and reads it.
+        recorder.reset();
+        recorder.answer(platform::ui::OK);
+        EXPECT_NO_THROW(postCourseResults());
+        ASSERT_EQ(recorder.records().size(), 1);
+        EXPECT_EQ(recorder.records().first().text, kNoCourse);
+        ASSERT_TRUE(gdbApplication.isOpen());
         EXPECT_EQ(gdbApplication.lookup(eng::SqlFragment("SELECT count(*) FROM scratch")).toInt(), 1);
     }
     eng::DBEngine::instance().setBusyTimeoutMs(busyTimeout);
