@@ -15,6 +15,7 @@
 #include <QItemSelection>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
@@ -334,6 +335,25 @@ void gridRowhead(Runner& r, const Step& s)
     clickAt(heads->viewport(), at, modifiersFrom(r, s, 2));
 }
 
+// The rows scrolled with the grid's scroll bar until the row is the top one shown (as far as the
+// bar goes): the current cell and the selection stay, and no event of the grid's runs.
+void gridScroll(Runner& r, const Step& s)
+{
+    QAbstractItemView* view = requireGrid(r, s);
+    requireReachable(view);
+    const int row = rowOf(r, s, 1, view);
+    QScrollBar* bar = view->verticalScrollBar();
+    if (!bar->isVisible())
+        Runner::fail(describe(view) + QStringLiteral(" with a vertical scroll bar"), QStringLiteral("it shows none"));
+    while (view->indexAt(QPoint(1, 1)).row() != row) {
+        const int was = bar->value();
+        bar->triggerAction(view->indexAt(QPoint(1, 1)).row() < row ? QAbstractSlider::SliderSingleStepAdd
+                                                                   : QAbstractSlider::SliderSingleStepSub);
+        if (bar->value() == was)
+            break;
+    }
+}
+
 // With "keep" the current cell stays where it was, so a right click on another cell can be tried.
 void gridRightclick(Runner& r, const Step& s)
 {
@@ -435,6 +455,7 @@ void addGridSteps(QList<StepDef>& steps)
           << StepDef{"grid-select", 2, -1, gridSelect, "grid-select W.G ROW..."}
           << StepDef{"grid-click", 3, 4, gridClick, "grid-click W.G ROW \"CAPTION\" [Shift|Ctrl|Alt]"}
           << StepDef{"grid-rowhead", 2, 3, gridRowhead, "grid-rowhead W.G ROW [Shift|Ctrl|Alt]"}
+          << StepDef{"grid-scroll", 2, 2, gridScroll, "grid-scroll W.G ROW"}
           << StepDef{"grid-dblclick", 3, 3, gridDblclick, "grid-dblclick W.G ROW \"CAPTION\""}
           << StepDef{"grid-rightclick", 3, 4, gridRightclick, "grid-rightclick W.G ROW \"CAPTION\" [keep]"}
           << StepDef{"grid-head", 2, 2, gridHead, "grid-head W.G \"CAPTION\""}

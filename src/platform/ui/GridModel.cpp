@@ -282,7 +282,14 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
 
 void GridModel::rowShown(int row) const
 {
-    if (row >= mRows || !seek(row))
+    if (row >= mRows)
+        return;
+    // The row being edited was seen before its edit began: a paint while the edit is open (the
+    // scroll that shows its opened cell, a message over it) shows the user the edit, not what a
+    // re-read took in meanwhile, so its write is judged by the row as it was when the edit began.
+    if (const RowEdit* edit = rowEdit(); edit && row == mGrid->row() && (edit->cellEditing() || edit->holdsPending()))
+        return;
+    if (!seek(row))
         return;
     try {
         mClone->shownAgain();

@@ -66,7 +66,8 @@ public:
     engine::Bookmark bookmarkAt(int row) const;
     // The row was painted in sight: what it showed, as read, is what its write is judged by from
     // now on where that matters (a selected row, a row written here: Recordset::shownAgain). No
-    // read of the model (data(), a measure, a size hint, an accessibility query) tells this.
+    // read of the model (data(), a measure, a size hint, an accessibility query) tells this, nor
+    // a paint of the current row while its edit is open (a cell in edit, a change pending).
     void rowShown(int row) const;
     int rowOfBookmark(const engine::Bookmark& bookmark) const;
     // The field type of a column's data field (0 when unbound or unknown).

@@ -145,7 +145,9 @@ TEST_F(ShownRows, ASelectedRowOutOfSightIsJudgedAsLastPaintedWhateverReadsIt)
 
 // The current row counts as kept like a selected one: out of sight (scrolled away, the selection on
 // other rows), changed by another workstation, then read again without being painted, a write of it
-// is refused and the other's value stays. Painted in sight after the re-read, the write goes.
+// is refused and the other's value stays, whether set from code or typed into its cell (a paint of
+// the row with its cell open, once the row is scrolled into sight, shows the edit, not the other's
+// value). Painted in sight after the re-read, before the edit began, the write goes.
 TEST_F(ShownRows, TheCurrentRowOutOfSightIsJudgedAsLastPainted)
 {
     struct Case {
@@ -160,45 +162,60 @@ TEST_F(ShownRows, TheCurrentRowOutOfSightIsJudgedAsLastPainted)
         {"the selection on other rows, the rows read again in place", true, [&] { dat->rereadRows({250, 260}); }},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        freshRows();
-        dat->refresh();
-        grid->columns().column("Name")->setWidth(1500);
-        GridInWindow shown(grid.get(), {});
-        paint();
-        ASSERT_TRUE(grid->setCurrentCell(0, 0));
-        paint();
-        if (c.selectionElsewhere) {
+        for (const bool typed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (typed ? ", typed into its cell" : ", set from code"));
+            freshRows();
+            dat->refresh();
+            grid->columns().column("Name")->setWidth(1500);
+            GridInWindow shown(grid.get(), {});
+            paint();
+            ASSERT_TRUE(grid->setCurrentCell(0, grid->columns().column("Name")->index()));
+            paint();
+            if (c.selectionElsewhere) {
+                grid->scrollToBottom();
+                paint();
+                ASSERT_TRUE(grid->selection().selectRows({250, 260}));
+            }
             grid->scrollToBottom();
             paint();
-            ASSERT_TRUE(grid->selection().selectRows({250, 260}));
+            ASSERT_EQ(dat->position(), 0);
+            ASSERT_GT(grid->verticalScrollBar()->value(), 10); // row 1 out of sight
+            theirs.execute("UPDATE tbl_codes SET name = 'Theirs' WHERE code = 'C001'");
+
+            c.reread();
+            paint();
+            const auto write = [&] {
+                return failure([&] {
+                    if (typed) {
+                        // The keys a user types, to the grid: the first opens the cell. The row is
+                        // then scrolled into sight (the user goes to the cell typed into): painted
+                        // with its cell open, it shows the edit, not the other's value.
+                        testsupport::gridsteps::typeText(*grid, QStringLiteral("Mine"));
+                        ASSERT_TRUE(grid->cellEdit().active());
+                        paint();
+                        grid->scrollToTop();
+                        paint();
+                        const QModelIndex cell = grid->model()->index(0, grid->columns().column("Name")->index());
+                        ASSERT_TRUE(grid->viewport()->rect().intersects(grid->visualRect(cell)));
+                    } else {
+                        grid->rowEdit()->setCell(grid->columns().column("Name")->index(), QStringLiteral("Mine"));
+                    }
+                    grid->rowEdit()->commit();
+                });
+            };
+            EXPECT_EQ(write(), engine::err::WriteConflict);
+            grid->rowEdit()->takeBackRecord();
+            EXPECT_EQ(db.lookup("SELECT name || '|' || n FROM tbl_codes WHERE code = 'C001'").toString(), "Theirs|1");
+
+            // Painted in sight: what the user now saw is what the write finds.
+            grid->refetch();
+            grid->scrollToTop();
+            paint();
+            EXPECT_EQ(grid->cellText(0, "Name"), "Theirs");
+            EXPECT_EQ(write(), 0);
+            EXPECT_EQ(db.lookup("SELECT name || '|' || n FROM tbl_codes WHERE code = 'C001'").toString(), "Mine|1");
+            engine.errors().clear();
         }
-        grid->scrollToBottom();
-        paint();
-        ASSERT_EQ(dat->position(), 0);
-        ASSERT_GT(grid->verticalScrollBar()->value(), 10); // row 1 out of sight
-        theirs.execute("UPDATE tbl_codes SET name = 'Theirs' WHERE code = 'C001'");
-
-        c.reread();
-        paint();
-        const auto write = [&] {
-            return failure([&] {
-                grid->rowEdit()->setCell(grid->columns().column("Name")->index(), QStringLiteral("Mine"));
-                grid->rowEdit()->commit();
-            });
-        };
-        EXPECT_EQ(write(), engine::err::WriteConflict);
-        grid->rowEdit()->takeBackRecord();
-        EXPECT_EQ(db.lookup("SELECT name || '|' || n FROM tbl_codes WHERE code = 'C001'").toString(), "Theirs|1");
-
-        // Painted in sight: what the user now saw is what the write finds.
-        grid->refetch();
-        grid->scrollToTop();
-        paint();
-        EXPECT_EQ(grid->cellText(0, "Name"), "Theirs");
-        EXPECT_EQ(write(), 0);
-        EXPECT_EQ(db.lookup("SELECT name || '|' || n FROM tbl_codes WHERE code = 'C001'").toString(), "Mine|1");
-        engine.errors().clear();
     }
 }
 
