@@ -10,9 +10,6 @@ namespace eng = platform::engine;
 
 namespace {
 
-
-QString levelColumn(const QString& stem, int n) { return stem + QString::number(n); }
-
 bool hasPatternCharacter(const QString& code)
 {
     for (QChar ch : code)
@@ -228,10 +225,10 @@ eng::SqlFragment gsNeeds_UnitPersonsWhere(const OrgUnitChoice& unit)
 {
     QList<eng::SqlFragment> parts;
     if (!unit.allStates())
-        parts << eng::SqlFragment("p_state_nwcg = ?", {unit.state});
+        parts << eng::SqlFragment(kPersonUnit[0] + QStringLiteral(" = ?"), {unit.state});
     for (int n = 1; n <= 4; ++n) {
         const QString& level = unit.levels[static_cast<size_t>(n - 1)];
-        const QString column = levelColumn(QStringLiteral("p_org_level"), n);
+        const QString& column = kPersonUnit[n];
         if (level == gsUnitCode_Wildcard)
             continue;
         // Codes come from the unit lists, so a pattern character in one is the code's own.
@@ -247,10 +244,9 @@ eng::SqlFragment gsNeeds_UnitPersonsWhere(const OrgUnitChoice& unit)
 
 eng::SqlFragment gsNeeds_UnitRowsWhere(const OrgUnitChoice& unit, const QString& prefix)
 {
-    eng::SqlFragment sql(prefix + QStringLiteral("tn_state_nwcg = ?"), {unit.state});
+    eng::SqlFragment sql(prefix + kNeedUnit[0] + QStringLiteral(" = ?"), {unit.state});
     for (int n = 1; n <= 4; ++n)
-        sql += eng::SqlFragment(QStringLiteral(" AND ") + prefix + levelColumn(QStringLiteral("tn_org_level"), n) +
-                                    QStringLiteral(" = ?"),
+        sql += eng::SqlFragment(QStringLiteral(" AND ") + prefix + kNeedUnit[n] + QStringLiteral(" = ?"),
                                 {unit.levels[static_cast<size_t>(n - 1)]});
     return sql;
 }

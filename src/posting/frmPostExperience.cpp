@@ -874,26 +874,23 @@ void frmPostExperience::mSortColumn(GridPair& pair, int col)
 void frmPostExperience::mnu_refdata_Click()
 {
     // Before a grid has been clicked the menu opens unchecked, the lists as they were.
-    if (msActiveGrid.isEmpty()) {
-        gRefDataMenu_Popup(this);
-        mRefData_Returned();
-        return;
-    }
-    if (&target() == mIncidents && mbPairPending(*mIncidents)) {
-        if (!mbIncidents_IsValid(0))
-            return;
-        mTB_Update();
-    } else if (&target() == mExperience && mbPairPending(*mExperience)) {
-        if (!mbPersons_IsValid(1))
-            return;
-        mTB_Update();
-    }
-    for (ui::DataControl* d : {datFuelType, datSizeClasses, datMgmtLevels, datName, datExptype, datRiskType, datJobCode,
-                               datEvaluation}) {
-        try {
-            d->refresh();
-        } catch (const eng::RaisedError& e) {
-            gError_Handler(e.number(), kCaption + QLatin1Char('.') + forms::sourceName(d) + QStringLiteral("_Error"));
+    if (!msActiveGrid.isEmpty()) {
+        if (&target() == mIncidents && mbPairPending(*mIncidents)) {
+            if (!mbIncidents_IsValid(0))
+                return;
+            mTB_Update();
+        } else if (&target() == mExperience && mbPairPending(*mExperience)) {
+            if (!mbPersons_IsValid(1))
+                return;
+            mTB_Update();
+        }
+        for (ui::DataControl* d : {datFuelType, datSizeClasses, datMgmtLevels, datName, datExptype, datRiskType, datJobCode,
+                                   datEvaluation}) {
+            try {
+                d->refresh();
+            } catch (const eng::RaisedError& e) {
+                gError_Handler(e.number(), kCaption + QLatin1Char('.') + forms::sourceName(d) + QStringLiteral("_Error"));
+            }
         }
     }
     gRefDataMenu_Popup(this);
