@@ -170,12 +170,12 @@ eng::Bookmark GridSelection::current() const
     return mPosition.row() < mView.dataRowCount() ? mView.bookmarkAt(mPosition.row()) : eng::Bookmark{};
 }
 
-void GridSelection::followCurrent()
+bool GridSelection::followCurrent()
 {
     if (!mPosition.highlightFollowing() || mSelectorHeld)
-        return;
+        return false;
     // The program moving the highlight: no selection of the user's, no SelChange.
-    follow(current());
+    return follow(current());
 }
 
 // A row written by a move is not one (the move decides).

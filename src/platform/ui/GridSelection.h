@@ -73,8 +73,8 @@ public:
     // The highlight followed the current row onto the row for adding: that row is the one pointed at.
     bool highlightOnNewRow() const;
     // Where the highlight follows the current row and no selector is held, it moves onto the current
-    // row (follow: none on the row for adding).
-    void followCurrent();
+    // row (follow: none on the row for adding). True when it moved (the view was shown the selection).
+    bool followCurrent();
     // A save the user asked for points at the stored row it left current, highlighted or not before.
     void followSaved();
 

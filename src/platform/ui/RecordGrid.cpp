@@ -495,8 +495,7 @@ void RecordGrid::resetAll()
     mPosition.setCol(std::clamp(mPosition.col(), 0, std::max(0, columnCount() - 1)));
     applyColumnWidths();
     showCurrent();
-    mSelection.followCurrent();
-    keepShownRows();
+    followCurrentRow();
 }
 
 // The columns laid out anew: the rows read for their fields, their widths, the heading band.
@@ -800,8 +799,7 @@ void RecordGrid::recordShown()
     }
     showCurrent();
     mModel->rowChanged(mPosition.row());
-    mSelection.followCurrent();
-    keepShownRows();
+    followCurrentRow();
 }
 
 // Rows.
@@ -855,8 +853,7 @@ bool RecordGrid::moveTo(int row, int col)
     // current record (detail lists, pick lists) show the new row's, not the last row's.
     if (onAddNewRow())
         mData->showNewRow();
-    mSelection.followCurrent();
-    keepShownRows();
+    followCurrentRow();
     emit rowColChange(lastRow, lastCol);
     return true;
 }
@@ -969,6 +966,13 @@ void RecordGrid::keepShownRows()
     if (const eng::Bookmark current = bookmark(); current.valid && !rows.contains(current))
         rows.append(current);
     mData->keepRowsAsShown(rows);
+}
+
+// A highlight that moved has kept the rows as shown already (showSelection).
+void RecordGrid::followCurrentRow()
+{
+    if (!mSelection.followCurrent())
+        keepShownRows();
 }
 
 void RecordGrid::showSelection()

@@ -262,6 +262,8 @@ private:
     bool selectionAccepted() override;
     void showSelection() override;
     void keepShownRows();
+    // The highlight follows the current row where it does; the rows kept as shown either way.
+    void followCurrentRow();
     void viewSelectionChanged();
     void syncViewSelection();
     void applyColumnWidths();
