@@ -255,7 +255,7 @@ bool mbDiskFull(int rc) { return (rc & 0xff) == SQLITE_FULL; }
 // played back into the new one, so it goes first.
 bool replaceFile(const QString& source, const QString& destination)
 {
-    QFile::remove(destination + QStringLiteral("-journal"));
+    QFile::remove(runtime::gsWorkFile_Journal(destination));
     return std::rename(QFile::encodeName(source).constData(), QFile::encodeName(destination).constData()) == 0;
 }
 
@@ -386,7 +386,7 @@ void vacuumInto(EngineState& state, RawDb& from, const QString& destination, con
         // SQLite gives back the room of a copy that failed: its disk is the one with less room than
         // the copy needs.
         const QString full = mbDiskFull(rc) ? detail::diskFullDescription(destination, {}, bytesInUse(from.db)) : QString();
-        runtime::gbWorkFiles_Remove({destination, destination + QStringLiteral("-journal")});
+        runtime::gbWorkFiles_Remove({destination, runtime::gsWorkFile_Journal(destination)});
         if (!full.isEmpty())
             state.fail(3026, full, where);
         const int number = rc != SQLITE_OK ? sqliteFailureNumber(rc) : err::CannotOpen;
@@ -473,8 +473,8 @@ void copyInto(EngineState& state, RawDb& from, const QString& source, const QStr
     // Copied into a work file, checked, then renamed into place: the target is never half-written.
     // A file its connection does not hold for itself goes page by page through SQLite: a byte copy
     // taken beside another's transaction or a hot journal could not be trusted.
-    const QString temp = destination + QStringLiteral(".part");
-    const QStringList work{temp, temp + QStringLiteral("-journal")};
+    const QString temp = runtime::gsWorkFile_Part(destination);
+    const QStringList work{temp, runtime::gsWorkFile_Journal(temp)};
     runtime::gbWorkFiles_Remove(work);
     if (const QString why = runtime::gsShare_CreateFile(temp, runtime::ShareRole::Data); !why.isEmpty())
         state.fail(75, runtime::gsWorkFile_CreateRefusal(temp, why), where);

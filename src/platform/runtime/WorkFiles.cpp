@@ -20,6 +20,9 @@ constexpr int kLockTries = 10;
 
 } // namespace
 
+QString gsWorkFile_Part(const QString& file) { return file + kWorkFile_PartSuffix; }
+QString gsWorkFile_Journal(const QString& file) { return file + QStringLiteral("-journal"); }
+
 bool gbWorkFiles_Remove(const QStringList& paths)
 {
     bool gone = true;
