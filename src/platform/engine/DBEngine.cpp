@@ -276,9 +276,6 @@ bool isBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE
 
 QString inUseDescription(const QString& path) { return QStringLiteral("Permission denied: '%1' is in use.").arg(path); }
 
-// The database for this process alone: the lock file beside it held exclusively (no engine has it
-// open), then SQLite's own locks on the file (no program reads or writes it), kept by `held` until it
-// closes. 70 while anybody has it.
 // A database another tool left in WAL mode holds committed rows in its -wal file, which a copy of its
 // bytes would lose, and a -wal left beside a file that another replaces would be played into the new
 // one: they are written into the database, and the file goes back to the rollback journal that every
@@ -296,7 +293,9 @@ int leaveWal(sqlite3* db)
     return rc;
 }
 
-void takeForOneself(EngineState& state, const QString& path, LockFile& lock, RawDb& held, const QString& where)
+// The lock file held, the file opened, out of WAL and SQLite's locks on it taken: SQLite's code of
+// the open. Fails with 70 while anybody has it.
+int takeHeld(EngineState& state, const QString& path, LockFile& lock, RawDb& held, const QString& where)
 {
     if (lock.acquire(QFileInfo(path).absoluteFilePath(), true, false) != 0)
         state.fail(err::PermissionDenied, inUseDescription(path), where);
@@ -305,10 +304,19 @@ void takeForOneself(EngineState& state, const QString& path, LockFile& lock, Raw
         rc = leaveWal(held.db);
     if (rc == SQLITE_OK)
         rc = takeSqliteLocks(held.db);
-    if (rc == SQLITE_OK)
-        return;
     if (isBusy(rc))
         state.fail(err::PermissionDenied, inUseDescription(path), where);
+    return rc;
+}
+
+// The database for this process alone: the lock file beside it held exclusively (no engine has it
+// open), then SQLite's own locks on the file (no program reads or writes it), kept by `held` until it
+// closes. 70 while anybody has it.
+void takeForOneself(EngineState& state, const QString& path, LockFile& lock, RawDb& held, const QString& where)
+{
+    const int rc = takeHeld(state, path, lock, held, where);
+    if (rc == SQLITE_OK)
+        return;
     const int number = sqliteFailureNumber(rc);
     state.fail(number, standardDescription(number) + QStringLiteral(" (") + held.message() + QLatin1Char(')'), where);
 }
@@ -317,15 +325,7 @@ void takeForOneself(EngineState& state, const QString& path, LockFile& lock, Raw
 // is nobody's database and goes.
 void takeTarget(EngineState& state, const QString& path, LockFile& lock, RawDb& held, const QString& where)
 {
-    if (lock.acquire(QFileInfo(path).absoluteFilePath(), true, false) != 0)
-        state.fail(err::PermissionDenied, inUseDescription(path), where);
-    int rc = openSource(path, state.busyTimeoutMs, held);
-    if (rc == SQLITE_OK)
-        rc = leaveWal(held.db);
-    if (rc == SQLITE_OK)
-        rc = takeSqliteLocks(held.db);
-    if (isBusy(rc))
-        state.fail(err::PermissionDenied, inUseDescription(path), where);
+    takeHeld(state, path, lock, held, where);
 }
 
 // The bytes the pages in use of the open database take: what a copy of it needs on its disk.
