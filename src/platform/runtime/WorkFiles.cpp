@@ -79,7 +79,7 @@ int WorkLock::acquire(const QString& path)
         if (rc != 0) {
             const int error = errno;
             ::close(fd);
-            return error == EWOULDBLOCK ? EWOULDBLOCK : error;
+            return error;
         }
         // Held, but perhaps on a file its last holder removed meanwhile: the name must still name it.
         struct stat mine = {};
