@@ -123,7 +123,7 @@ void writeExportFile(eng::Database& db, const QString& file, Fill fill)
                                QStringLiteral("'%1' isn't a valid path. Make sure that the path name is spelled correctly "
                                               "and that you are connected to the server on which the file resides.")
                                    .arg(QDir::toNativeSeparators(folder)));
-    const QString part = gsWorkFile_Part(target);
+    const QString part = rt::gsWorkFile_Part(target);
     // What exports of this account that died left, wherever that lies.
     gWorkFiles_RemoveRecordedLeft();
     // Named before it is made: if this job dies, a start finds it wherever it lies.

@@ -6,7 +6,6 @@
 #include "foundation/RecordCounter.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/UnitCodes.h"
-#include "foundation/WorkFiles.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/StatementTurns.h"
 #include "platform/runtime/SharedFiles.h"
@@ -812,10 +811,10 @@ void gImport_Backup(eng::Database& db, const QString& backupPath, const std::fun
 {
     // A backup name that is a link stays one: the file it names is replaced.
     const QString backup = platform::runtime::gsFile_ReplaceTarget(backupPath);
-    const QString part = gsWorkFile_Part(backup);
+    const QString part = platform::runtime::gsWorkFile_Part(backup);
     // Made only while the database is held for this program alone (the import's screen holds it), so
     // what is found here an import that died left.
-    const QStringList work{part, gsWorkFile_Journal(part)};
+    const QStringList work{part, platform::runtime::gsWorkFile_Journal(part)};
     platform::runtime::gbWorkFiles_Remove(work);
     // The installation's from its first byte: VACUUM INTO fills the empty file it is given.
     if (const QString why = platform::runtime::gsShare_CreateFile(part, platform::runtime::ShareRole::Data); !why.isEmpty())

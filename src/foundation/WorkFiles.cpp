@@ -20,20 +20,16 @@ namespace rt = platform::runtime;
 namespace {
 
 const QString kRegularFile = QStringLiteral("a regular file");
-const QString kPartSuffix = QStringLiteral(".part");
 
 QString msLockOf(const QString& file) { return platform::engine::detail::LockFile::pathFor(file); }
 
 } // namespace
 
-QString gsWorkFile_Part(const QString& file) { return file + kPartSuffix; }
-QString gsWorkFile_Journal(const QString& file) { return file + QStringLiteral("-journal"); }
-
 QStringList gsCompact_WorkFiles(const QString& applicationMdbDir)
 {
     const QString compactWork = applicationMdbDir + u'/' + kCompact_WorkName;
-    const QString backupPart = gsWorkFile_Part(applicationMdbDir + u'/' + kCompact_BackupName);
-    return {compactWork, gsWorkFile_Journal(compactWork), backupPart, gsWorkFile_Journal(backupPart)};
+    const QString backupPart = rt::gsWorkFile_Part(applicationMdbDir + u'/' + kCompact_BackupName);
+    return {compactWork, rt::gsWorkFile_Journal(compactWork), backupPart, rt::gsWorkFile_Journal(backupPart)};
 }
 
 QString gsCompact_BackupLock(const QString& applicationMdbDir) { return msLockOf(applicationMdbDir + u'/' + kCompact_BackupName); }
@@ -42,11 +38,11 @@ void gWorkFiles_RemoveLeftBeside(const QString& applicationMdb)
 {
     const QFileInfo database(applicationMdb);
     const QString dir = database.absolutePath();
-    const QString importPart = gsWorkFile_Part(dir + u'/' + kImport_BackupName);
-    QStringList files = gsCompact_WorkFiles(dir) + QStringList{importPart, gsWorkFile_Journal(importPart)};
+    const QString importPart = rt::gsWorkFile_Part(dir + u'/' + kImport_BackupName);
+    QStringList files = gsCompact_WorkFiles(dir) + QStringList{importPart, rt::gsWorkFile_Journal(importPart)};
     // A database that happens to bear one of these names is never taken for a work file.
     const QString own = database.absoluteFilePath();
-    const QStringList kept{own, gsWorkFile_Journal(own), own + QStringLiteral("-wal"), own + QStringLiteral("-shm"), msLockOf(own)};
+    const QStringList kept{own, rt::gsWorkFile_Journal(own), own + QStringLiteral("-wal"), own + QStringLiteral("-shm"), msLockOf(own)};
     files.removeIf([&](const QString& file) { return kept.contains(file); });
     rt::gbWorkFiles_Remove(files);
     gCompact_RemoveBackupLock(dir);
@@ -82,7 +78,7 @@ QStringList gWorkFiles_RemoveRecordedLeft()
             continue;
         // Only what a job names: an absolute path of a work file, written as a job writes it.
         const QString workFile = QFile::decodeName(rt::gsLiveMark_Note(mark));
-        if (QDir::isAbsolutePath(workFile) && workFile.endsWith(kPartSuffix) && QDir::cleanPath(workFile) == workFile) {
+        if (QDir::isAbsolutePath(workFile) && workFile.endsWith(rt::kWorkFile_PartSuffix) && QDir::cleanPath(workFile) == workFile) {
             const bool there = rt::gsPath_EntryKind(workFile) == kRegularFile;
             if (rt::gbWorkFiles_RemoveLeft(msLockOf(workFile), {workFile}) && there)
                 removed << workFile;

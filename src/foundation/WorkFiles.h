@@ -14,10 +14,6 @@ inline const QString kCompact_BackupName = QStringLiteral("ZefraCMPBU.mdb");
 inline const QString kCompact_WorkName = QStringLiteral("Zefra_temp.mdb");
 inline const QString kImport_BackupName = QStringLiteral("Zefra_BU.mdb");
 
-// A file written whole: "<file>.part", which takes the file's name once it is whole; its journal.
-QString gsWorkFile_Part(const QString& file);
-QString gsWorkFile_Journal(const QString& file);
-
 // The work files Compact writes beside the application database in `applicationMdbDir`: its work
 // file and its journal, its backup's work file and that file's journal; the backup's lock file.
 QStringList gsCompact_WorkFiles(const QString& applicationMdbDir);

@@ -1085,7 +1085,7 @@ void frmZefra_Main::mCompact()
     auto& engine = eng::DBEngine::instance();
     const QString backup = gsApplicationMdb_Dir + u'/' + kCompact_BackupName;
     const QString work = gsApplicationMdb_Dir + u'/' + kCompact_WorkName;
-    const QStringList workFiles{work, gsWorkFile_Journal(work)};
+    const QStringList workFiles{work, rt::gsWorkFile_Journal(work)};
     // Why the database did not open again, as the start tells it.
     std::optional<eng::RaisedError> notOpened;
     const auto reopen = [&notOpened] {

@@ -255,7 +255,7 @@ bool mbDiskFull(int rc) { return (rc & 0xff) == SQLITE_FULL; }
 // played back into the new one, so it goes first.
 bool replaceFile(const QString& source, const QString& destination)
 {
-    QFile::remove(destination + QStringLiteral("-journal"));
+    QFile::remove(runtime::gsWorkFile_Journal(destination));
     return std::rename(QFile::encodeName(source).constData(), QFile::encodeName(destination).constData()) == 0;
 }
 
@@ -276,9 +276,6 @@ bool isBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE
 
 QString inUseDescription(const QString& path) { return QStringLiteral("Permission denied: '%1' is in use.").arg(path); }
 
-// The database for this process alone: the lock file beside it held exclusively (no engine has it
-// open), then SQLite's own locks on the file (no program reads or writes it), kept by `held` until it
-// closes. 70 while anybody has it.
 // A database another tool left in WAL mode holds committed rows in its -wal file, which a copy of its
 // bytes would lose, and a -wal left beside a file that another replaces would be played into the new
 // one: they are written into the database, and the file goes back to the rollback journal that every
@@ -296,7 +293,9 @@ int leaveWal(sqlite3* db)
     return rc;
 }
 
-void takeForOneself(EngineState& state, const QString& path, LockFile& lock, RawDb& held, const QString& where)
+// The lock file held, the file opened, out of WAL and SQLite's locks on it taken: SQLite's code of
+// the open. Fails with 70 while anybody has it.
+int takeHeld(EngineState& state, const QString& path, LockFile& lock, RawDb& held, const QString& where)
 {
     if (lock.acquire(QFileInfo(path).absoluteFilePath(), true, false) != 0)
         state.fail(err::PermissionDenied, inUseDescription(path), where);
@@ -305,10 +304,19 @@ void takeForOneself(EngineState& state, const QString& path, LockFile& lock, Raw
         rc = leaveWal(held.db);
     if (rc == SQLITE_OK)
         rc = takeSqliteLocks(held.db);
-    if (rc == SQLITE_OK)
-        return;
     if (isBusy(rc))
         state.fail(err::PermissionDenied, inUseDescription(path), where);
+    return rc;
+}
+
+// The database for this process alone: the lock file beside it held exclusively (no engine has it
+// open), then SQLite's own locks on the file (no program reads or writes it), kept by `held` until it
+// closes. 70 while anybody has it.
+void takeForOneself(EngineState& state, const QString& path, LockFile& lock, RawDb& held, const QString& where)
+{
+    const int rc = takeHeld(state, path, lock, held, where);
+    if (rc == SQLITE_OK)
+        return;
     const int number = sqliteFailureNumber(rc);
     state.fail(number, standardDescription(number) + QStringLiteral(" (") + held.message() + QLatin1Char(')'), where);
 }
@@ -317,15 +325,7 @@ void takeForOneself(EngineState& state, const QString& path, LockFile& lock, Raw
 // is nobody's database and goes.
 void takeTarget(EngineState& state, const QString& path, LockFile& lock, RawDb& held, const QString& where)
 {
-    if (lock.acquire(QFileInfo(path).absoluteFilePath(), true, false) != 0)
-        state.fail(err::PermissionDenied, inUseDescription(path), where);
-    int rc = openSource(path, state.busyTimeoutMs, held);
-    if (rc == SQLITE_OK)
-        rc = leaveWal(held.db);
-    if (rc == SQLITE_OK)
-        rc = takeSqliteLocks(held.db);
-    if (isBusy(rc))
-        state.fail(err::PermissionDenied, inUseDescription(path), where);
+    takeHeld(state, path, lock, held, where);
 }
 
 // The bytes the pages in use of the open database take: what a copy of it needs on its disk.
@@ -386,7 +386,7 @@ void vacuumInto(EngineState& state, RawDb& from, const QString& destination, con
         // SQLite gives back the room of a copy that failed: its disk is the one with less room than
         // the copy needs.
         const QString full = mbDiskFull(rc) ? detail::diskFullDescription(destination, {}, bytesInUse(from.db)) : QString();
-        runtime::gbWorkFiles_Remove({destination, destination + QStringLiteral("-journal")});
+        runtime::gbWorkFiles_Remove({destination, runtime::gsWorkFile_Journal(destination)});
         if (!full.isEmpty())
             state.fail(3026, full, where);
         const int number = rc != SQLITE_OK ? sqliteFailureNumber(rc) : err::CannotOpen;
@@ -473,8 +473,8 @@ void copyInto(EngineState& state, RawDb& from, const QString& source, const QStr
     // Copied into a work file, checked, then renamed into place: the target is never half-written.
     // A file its connection does not hold for itself goes page by page through SQLite: a byte copy
     // taken beside another's transaction or a hot journal could not be trusted.
-    const QString temp = destination + QStringLiteral(".part");
-    const QStringList work{temp, temp + QStringLiteral("-journal")};
+    const QString temp = runtime::gsWorkFile_Part(destination);
+    const QStringList work{temp, runtime::gsWorkFile_Journal(temp)};
     runtime::gbWorkFiles_Remove(work);
     if (const QString why = runtime::gsShare_CreateFile(temp, runtime::ShareRole::Data); !why.isEmpty())
         state.fail(75, runtime::gsWorkFile_CreateRefusal(temp, why), where);

@@ -20,6 +20,9 @@ constexpr int kLockTries = 10;
 
 } // namespace
 
+QString gsWorkFile_Part(const QString& file) { return file + kWorkFile_PartSuffix; }
+QString gsWorkFile_Journal(const QString& file) { return file + QStringLiteral("-journal"); }
+
 bool gbWorkFiles_Remove(const QStringList& paths)
 {
     bool gone = true;
@@ -76,7 +79,7 @@ int WorkLock::acquire(const QString& path)
         if (rc != 0) {
             const int error = errno;
             ::close(fd);
-            return error == EWOULDBLOCK ? EWOULDBLOCK : error;
+            return error;
         }
         // Held, but perhaps on a file its last holder removed meanwhile: the name must still name it.
         struct stat mine = {};

@@ -9,6 +9,11 @@
 // lock the job itself would hold is free.
 namespace platform::runtime {
 
+// A file written whole: "<file>.part", which takes the file's name once it is whole; a file's journal.
+inline const QString kWorkFile_PartSuffix = QStringLiteral(".part");
+QString gsWorkFile_Part(const QString& file);
+QString gsWorkFile_Journal(const QString& file);
+
 // Removes the regular files at these paths, each by its exact name: a link, a folder or anything else
 // standing at one of them is left as it is, and nothing a link names is touched. True when none of
 // them is a regular file any more.
