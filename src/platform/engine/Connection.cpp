@@ -571,6 +571,7 @@ void Connection::unitRolledBack(int level)
     if (level <= 1)
         mWrittenSets.clear();
     std::vector<qint64> rows;
+    std::vector<std::pair<qint64, qint64>> before; // runs of keys the set wrote before the savepoint
     for (size_t set = 0; set < sets.size(); ++set) {
         const std::shared_ptr<KeySet> keys = sets[set].keys.lock();
         if (!keys)
@@ -582,8 +583,26 @@ void Connection::unitRolledBack(int level)
             for (std::uint32_t i = 0; i < run.count; ++i)
                 rows.push_back(run.key + i);
         }
-        if (!rows.empty())
-            writesRolledBack(*keys, rows);
+        if (rows.empty())
+            continue;
+        // A row written before the savepoint too stays written: its earlier write stands.
+        before.clear();
+        for (size_t i = 0; i < from; ++i) {
+            if (mWritten[i].set == set)
+                before.emplace_back(mWritten[i].key, mWritten[i].key + mWritten[i].count - 1);
+        }
+        std::sort(before.begin(), before.end());
+        std::vector<std::pair<qint64, qint64>> merged;
+        for (const auto& run : before) {
+            if (!merged.empty() && run.first <= merged.back().second + 1)
+                merged.back().second = std::max(merged.back().second, run.second);
+            else
+                merged.push_back(run);
+        }
+        writesRolledBack(*keys, rows, [&merged](qint64 key) {
+            const auto it = std::upper_bound(merged.begin(), merged.end(), key, [](qint64 k, const auto& run) { return k < run.first; });
+            return it != merged.begin() && key <= std::prev(it)->second;
+        });
     }
 }
 
@@ -771,7 +790,8 @@ void Connection::takeAddedRow(sqlite3* db, const char* schema, const char* table
     const std::vector<char>& real = *row.real;
     if (row.values)
         row.values->resize(columns.size());
-    RowDigest digest;
+    else
+        row.digests->clear();
     for (size_t i = 0; i < columns.size(); ++i) {
         if (!row.values && !compared[i])
             continue;
@@ -788,6 +808,7 @@ void Connection::takeAddedRow(sqlite3* db, const char* schema, const char* table
                 out.setValue(static_cast<double>(sqlite3_value_int64(v)));
             continue;
         }
+        RowDigest digest;
         switch (type) {
         case SQLITE_INTEGER:
             if (whole)
@@ -814,8 +835,8 @@ void Connection::takeAddedRow(sqlite3* db, const char* schema, const char* table
         default:
             digest.null();
         }
+        row.digests->push_back(digest.value());
     }
-    row.digest = digest.value();
     row.key = key;
     row.taken = true;
 }

@@ -36,8 +36,8 @@ void noteOwnChange(KeySet* holder, sqlite3* db, int op, const char* schema, cons
 enum class OwnChangesEnd { Kept, Dropped, StatementFailed, LevelRolledBack };
 void settleOwnChanges(KeySet* holder, OwnChangesEnd how, quint64 statement, int level);
 // Rows a key set's recordsets wrote within a unit (or a savepoint of it) that rolled back: they are
-// read again (Recordset.cpp).
-void writesRolledBack(KeySet& keys, const std::vector<qint64>& rows);
+// read again (Recordset.cpp); writtenBefore tells a row also written before the savepoint began.
+void writesRolledBack(KeySet& keys, const std::vector<qint64>& rows, const std::function<bool(qint64 key)>& writtenBefore);
 
 // What every database of one engine shares.
 struct EngineState {
@@ -226,16 +226,16 @@ public:
     // The row a statement adds to a table as the insert stores it (defaults and conversions made):
     // the pre-update hook gives the record it writes. Armed by the caller for one statement, while
     // rowChangesCounted(); taken from the first row the statement itself (no trigger) adds there:
-    // its values as a read gives them (values set), or only their digest (RowDigest) over the
-    // fields a write compares.
+    // its values as a read gives them (values set), or only the digest (RowDigest) of each field
+    // a write compares (digests).
     struct AddedRow {
         const QByteArray* schema = nullptr;
         const QByteArray* table = nullptr;
         const std::vector<int>* columns = nullptr; // by field: its column's place in the table
-        const std::vector<char>* compared = nullptr; // by field: covered by the digest
+        const std::vector<char>* compared = nullptr; // by field: a digest is taken of it
         const std::vector<char>* real = nullptr;     // by field: a REAL column (whole numbers read as reals)
         std::vector<QVariant>* values = nullptr;
-        quint64 digest = 0;
+        std::vector<quint64>* digests = nullptr;
         qint64 key = 0;
         bool taken = false;
     };

@@ -91,7 +91,7 @@ struct Recordset::Impl : detail::KeySetReader {
     Bookmark lastModified;
 
     // The program's own changes of rows the key set's recordsets hold, noted within the statement
-    // that makes them (its ledger keeps them) and taken as read when its unit ends committed: each
+    // that makes them (the key set keeps them) and taken as read when its unit ends committed: each
     // column of a held row (fetched, written here, kept as shown, being edited) that still holds
     // what the change found takes what it left; a column another workstation changed keeps the
     // value read, so the row's write is still refused.
@@ -117,26 +117,44 @@ struct Recordset::Impl : detail::KeySetReader {
     // 3197 when the row's base (what this workstation last showed or wrote of it) differs from
     // these values (those the write is about to compare with).
     void requireAsShown(qint64 key, const std::vector<QVariant>& values, const char* operation) const;
+    // Work that may be refused (3197): the rows it was about take what is stored at the next re-read.
+    template <typename Work>
+    void refusedRowsRebased(const std::vector<qint64>& rows, Work&& work);
+    // The refused rows still among the keys take what is stored now.
+    void rebaseRefused();
     void keepAsShown(const QList<Bookmark>& rows);
-    // The current row was shown again as this recordset's window holds it: a row with a base is
-    // judged by these values from now on.
-    void shownAgain();
+    // The cells of the fields given (null: every field) of the current row were shown as this
+    // recordset's window holds it: they are what its writes are judged by from now on.
+    void shownAgain(const std::vector<char>* fields);
+    std::vector<char> shownFields; // shownAgain's fields, kept between calls
     // The row of the key as stored now (within the caller's unit); false when stored no more.
     bool readStored(qint64 key, std::vector<QVariant>& out);
+    // The rows of the keys as stored now, a fetch window at a time; a row stored no more is passed over.
+    void readStoredRows(const std::vector<qint64>& wanted, const std::function<void(qint64 key, const QVariant* row)>& each);
     // Whether an added row can be taken as its insert stores it: every field a plain column of the
     // keyed table, which has no generated columns (Plan::rowFromInsert).
     bool rowFromInsert();
     // The insert that gives the fields of the mask ('1': given), made once per plan.
     QString insertSqlFor(const QByteArray& mask);
+    // The windows holding the row take these values as read (null: stored no more); whether any held it.
+    bool holdEverywhere(qint64 key, const QVariant* values);
+    // The windows holding the row take the values of these fields (by field).
+    void holdCellsEverywhere(qint64 key, const QVariant* values, const std::vector<char>& fields);
     // The row was written here: what the write left (read again within its unit) is the row as
     // read for every reader, held in its window, its base, or kept for the first to fetch it.
     // Null values: the row is stored no more.
     void rowWrittenHere(qint64 key, const std::vector<QVariant>* values);
-    // A row added here, known by the digest of what it holds, not by its values: a window that
+    // A row added here, known by the digests of what it holds, not by its values: a window that
     // reaches it reads it as stored.
-    void rowAddedHere(qint64 key, quint64 digest);
+    void rowAddedHere(qint64 key, const std::vector<quint64>& digests);
+    // The row left the rows: nothing is kept of it.
+    void rowGone(qint64 key)
+    {
+        ledger().forget(key);
+        keys->whole.drop(key);
+    }
     // Writes within the caller's transaction that rolled back: the rows are read again.
-    static void writesRolledBack(detail::KeySet& keys, const std::vector<qint64>& rows);
+    static void writesRolledBack(detail::KeySet& keys, const std::vector<qint64>& rows, const std::function<bool(qint64)>& writtenBefore);
     // The window's rows of positions [from, to) that were written here take the values written.
     void adoptWritten(int from, int to);
     // Runs work in the caller's transaction, else in a write transaction of its own.
@@ -252,6 +270,17 @@ struct Recordset::Impl : detail::KeySetReader {
     void cancelUpdate();
     void deleteRecord();
     void deleteRecords(const QList<Bookmark>& rows);
+    // Each row as read and as shown before any goes, then all of them in one unit, or none.
+    void deleteAsReadAll(const QList<Bookmark>& rows);
+    static std::vector<qint64> keysOf(const QList<Bookmark>& rows)
+    {
+        std::vector<qint64> out;
+        for (const Bookmark& b : rows) {
+            if (b.valid)
+                out.push_back(b.key);
+        }
+        return out;
+    }
     void checkUnchanged();
     void checkUnchanged(const QList<Bookmark>& rows);
     // The rows at the positions left the key set (their delete committed, or their add rolled back).
@@ -518,11 +547,37 @@ void Recordset::dropFetched()
     if (i.keys) {
         for (detail::KeySetReader* r : i.keys->readers)
             Impl::reader(r)->cacheCount = 0;
-        i.ledger().dropWholeRows();
+        i.keys->whole.clear();
+        i.rebaseRefused();
     }
 }
 void Recordset::keepAsShown(const QList<Bookmark>& rows) { impl("KeepAsShown").keepAsShown(rows); }
-void Recordset::shownAgain() { impl("KeepAsShown").shownAgain(); }
+void Recordset::shownAgain() { impl("KeepAsShown").shownAgain(nullptr); }
+void Recordset::shownAgain(const QList<int>& fields)
+{
+    Impl& i = impl("KeepAsShown");
+    i.shownFields.assign(static_cast<size_t>(fieldCount()), 0);
+    for (const int f : fields) {
+        if (f >= 0 && f < fieldCount())
+            i.shownFields[static_cast<size_t>(f)] = 1;
+    }
+    i.shownAgain(&i.shownFields);
+}
+void Recordset::showFields(const void* viewer, const QList<int>& fields)
+{
+    Impl& i = impl("KeepAsShown");
+    if (!i.keys)
+        return;
+    std::vector<char> shown;
+    if (!fields.isEmpty()) {
+        shown.assign(static_cast<size_t>(fieldCount()), 0);
+        for (const int f : fields) {
+            if (f >= 0 && f < fieldCount())
+                shown[static_cast<size_t>(f)] = 1;
+        }
+    }
+    i.ledger().view(viewer, std::move(shown));
+}
 void Recordset::checkUnchanged(const QList<Bookmark>& rows) const { impl("CheckUnchanged").checkUnchanged(rows); }
 void Recordset::edit() { impl("Edit").edit(); }
 void Recordset::addNew() { impl("AddNew").addNew(); }
@@ -617,38 +672,76 @@ void Recordset::Impl::requireAsShown(qint64 key, const std::vector<QVariant>& va
         fail(err::WriteConflict, standardDescription(err::WriteConflict), operation);
 }
 
+template <typename Work>
+void Recordset::Impl::refusedRowsRebased(const std::vector<qint64>& rows, Work&& work)
+{
+    try {
+        work();
+    } catch (const RaisedError& e) {
+        if (e.number() == err::WriteConflict) {
+            for (const qint64 key : rows)
+                ledger().refused(key);
+        }
+        throw;
+    }
+}
+
+void Recordset::Impl::rebaseRefused()
+{
+    if (!ledger().hasRefused())
+        return;
+    std::vector<qint64> refused = ledger().takeRefused();
+    std::erase_if(refused, [this](qint64 key) { return keys->position(key) < 0; });
+    std::vector<qint64> left = refused;
+    readStoredRows(refused, [this, &left](qint64 key, const QVariant* row) {
+        ledger().rebase(key, row);
+        std::erase(left, key);
+    });
+    // Stored no more: nothing to judge a write by.
+    for (const qint64 key : left)
+        ledger().forget(key);
+}
+
 void Recordset::Impl::keepAsShown(const QList<Bookmark>& rows)
 {
     if (!keys || !plan->updatable)
         return;
     sync();
-    std::vector<qint64> kept;
-    kept.reserve(static_cast<size_t>(rows.size()));
+    // A row that joins without each of its cells shown is based there on what is stored now, not on
+    // a window's copy that nobody read; a row stored no more keeps nothing (its write says so).
+    std::vector<qint64> unseen;
     for (const Bookmark& b : rows) {
-        if (b.valid)
-            kept.push_back(b.key);
+        if (!b.valid || keys->position(b.key) < 0)
+            continue;
+        if (ledger().complete(b.key))
+            ledger().joined(b.key);
+        else
+            unseen.push_back(b.key);
     }
-    // A row kept anew as a window holds it (the grid that shows it), else as stored now; a row
-    // stored no more is kept by nobody (its write says so).
-    ledger().keepAsShown(kept, [this](qint64 key, std::vector<QVariant>& values) {
-        const int p = keys->position(key);
-        return p >= 0 && rowAsRead(p, values);
+    std::vector<char> taken;
+    readStoredRows(unseen, [this, &taken](qint64 key, const QVariant* row) {
+        // What its write compares with is what it is judged by: a row never shown as it is stored
+        // now (a window's copy nobody read does not count), a row shown in part in the cells it
+        // takes; the cells shown stay as the user saw them.
+        if (!ledger().joined(key, row, taken))
+            holdEverywhere(key, row);
+        else
+            holdCellsEverywhere(key, row, taken);
     });
 }
 
-void Recordset::Impl::shownAgain()
+void Recordset::Impl::shownAgain(const std::vector<char>* fields)
 {
-    // Painted cell after cell: nearly always no row has a base.
-    if (!keys || !plan->updatable || ledger().empty())
+    if (!keys || !plan->updatable)
         return;
     sync();
     const int slot = pos - cacheStart;
     if (state != Row || deletedCurrent || slot < 0 || slot >= cacheCount || cachePresent[static_cast<size_t>(slot)] != RowRead)
         return;
-    ledger().shown(currentKey, &cacheValues[static_cast<size_t>(slot) * plan->fields.size()]);
+    ledger().shown(currentKey, &cacheValues[static_cast<size_t>(slot) * plan->fields.size()], fields);
 }
 
-void Recordset::Impl::rowAddedHere(qint64 key, quint64 digest)
+void Recordset::Impl::rowAddedHere(qint64 key, const std::vector<quint64>& digests)
 {
     // A window that reaches the new row's place (the last) reads it as stored at its next use.
     const int p = static_cast<int>(keys->keys.size()) - 1;
@@ -659,12 +752,12 @@ void Recordset::Impl::rowAddedHere(qint64 key, quint64 digest)
         if (p >= 0 && slot >= 0 && slot < each->cacheCount)
             each->cachePresent[static_cast<size_t>(slot)] = RowStale;
     }
-    ledger().written(key, digest);
+    ledger().written(key, digests.data());
     if (conn->inTransaction())
         conn->rowWritten(keys, key);
 }
 
-void Recordset::Impl::rowWrittenHere(qint64 key, const std::vector<QVariant>* values)
+bool Recordset::Impl::holdEverywhere(qint64 key, const QVariant* values)
 {
     const int p = keys->position(key);
     const size_t width = plan->fields.size();
@@ -676,22 +769,50 @@ void Recordset::Impl::rowWrittenHere(qint64 key, const std::vector<QVariant>* va
         if (p < 0 || slot < 0 || slot >= each->cacheCount)
             continue;
         if (values) {
-            std::copy_n(values->begin(), width, each->cacheValues.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(slot) * width));
+            std::copy_n(values, width, each->cacheValues.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(slot) * width));
             each->cachePresent[static_cast<size_t>(slot)] = RowRead;
             held = true;
         } else {
             each->cachePresent[static_cast<size_t>(slot)] = RowAbsent;
         }
     }
-    ledger().written(key, values, !held);
+    return held;
+}
+
+void Recordset::Impl::holdCellsEverywhere(qint64 key, const QVariant* values, const std::vector<char>& fields)
+{
+    const int p = keys->position(key);
+    const size_t width = plan->fields.size();
+    for (detail::KeySetReader* r : keys->readers) {
+        Impl* each = reader(r);
+        each->sync();
+        const int slot = p - each->cacheStart;
+        if (p < 0 || slot < 0 || slot >= each->cacheCount || each->cachePresent[static_cast<size_t>(slot)] != RowRead)
+            continue;
+        QVariant* held = &each->cacheValues[static_cast<size_t>(slot) * width];
+        for (size_t f = 0; f < width; ++f) {
+            if (fields[f])
+                held[f] = values[f];
+        }
+    }
+}
+
+void Recordset::Impl::rowWrittenHere(qint64 key, const std::vector<QVariant>* values)
+{
+    const bool held = holdEverywhere(key, values ? values->data() : nullptr);
+    keys->whole.drop(key);
+    if (values && !held)
+        keys->whole.keep(key, *values);
+    ledger().written(key, values ? values->data() : nullptr);
     // Written within the caller's transaction: what a rollback undoes is read again.
     if (conn->inTransaction())
         conn->rowWritten(keys, key);
 }
 
-void Recordset::Impl::writesRolledBack(detail::KeySet& keys, const std::vector<qint64>& rows)
+void Recordset::Impl::writesRolledBack(detail::KeySet& keys, const std::vector<qint64>& rows, const std::function<bool(qint64)>& writtenBefore)
 {
     for (const qint64 key : rows) {
+        keys.whole.drop(key);
         const int p = keys.position(key);
         for (detail::KeySetReader* r : keys.readers) {
             Impl* each = reader(r);
@@ -701,19 +822,20 @@ void Recordset::Impl::writesRolledBack(detail::KeySet& keys, const std::vector<q
         }
     }
     Impl* any = keys.readers.empty() ? nullptr : reader(keys.readers.front());
-    keys.ledger.writesRolledBack(rows, [any](qint64 key, std::vector<QVariant>& values) { return any && any->readStored(key, values); });
+    keys.ledger.writesRolledBack(rows, writtenBefore,
+                                 [any](qint64 key, std::vector<QVariant>& values) { return any && any->readStored(key, values); });
 }
 
 void Recordset::Impl::adoptWritten(int from, int to)
 {
-    detail::RowLedger& rows = ledger();
-    if (!rows.hasWhole())
+    detail::WrittenWhole& rows = keys->whole;
+    if (rows.empty())
         return;
     const size_t width = plan->fields.size();
     const int hi = std::min(to, cacheStart + cacheCount);
     for (int p = std::max(from, cacheStart); p < hi; ++p) {
         const qint64 key = keys->keys[static_cast<size_t>(p)];
-        const std::vector<QVariant>* written = rows.whole(key);
+        const std::vector<QVariant>* written = rows.find(key);
         if (!written)
             continue;
         const auto slot = static_cast<size_t>(p - cacheStart);
@@ -722,7 +844,7 @@ void Recordset::Impl::adoptWritten(int from, int to)
             std::copy_n(written->begin(), width, cacheValues.begin() + static_cast<std::ptrdiff_t>(slot * width));
             cachePresent[slot] = RowRead;
         }
-        rows.dropWhole(key);
+        rows.drop(key);
     }
 }
 
@@ -737,7 +859,10 @@ void detail::noteOwnChange(KeySet* holder, sqlite3* db, int op, const char* sche
         Recordset::Impl::noteOwnChange(*holder, db, schema, table, key, level, statement);
 }
 
-void detail::writesRolledBack(KeySet& keys, const std::vector<qint64>& rows) { Recordset::Impl::writesRolledBack(keys, rows); }
+void detail::writesRolledBack(KeySet& keys, const std::vector<qint64>& rows, const std::function<bool(qint64)>& writtenBefore)
+{
+    Recordset::Impl::writesRolledBack(keys, rows, writtenBefore);
+}
 
 void detail::settleOwnChanges(KeySet* holder, OwnChangesEnd how, quint64 statement, int level)
 {
@@ -750,9 +875,8 @@ void Recordset::Impl::noteOwnChange(detail::KeySet& keys, sqlite3* db, const cha
     const Plan& plan = *keys.plan;
     if (qstricmp(plan.keyedTable.constData(), table) != 0 || qstrcmp(plan.schema.constData(), schema) != 0)
         return;
-    detail::RowLedger& rows = keys.ledger;
     // Most rows a statement changes are held nowhere here: passed over without reading them.
-    if (!rows.changeNoted(key) && !rows.holds(key) && !rows.whole(key)) {
+    if (!keys.changes.noted(key) && !keys.ledger.holds(key) && !keys.whole.find(key)) {
         const int p = keys.position(key);
         const bool held = std::any_of(keys.readers.begin(), keys.readers.end(), [&](detail::KeySetReader* r) {
             Impl* each = reader(r);
@@ -766,7 +890,7 @@ void Recordset::Impl::noteOwnChange(detail::KeySet& keys, sqlite3* db, const cha
             return;
     }
     const size_t width = plan.fields.size();
-    detail::RowLedger::Change change{key, std::vector<QVariant>(width), std::vector<QVariant>(width), level, statement};
+    detail::OwnChanges::Change change{key, std::vector<QVariant>(width), std::vector<QVariant>(width), level, statement};
     for (size_t i = 0; i < width; ++i) {
         const int column = plan.fields[i].tableColumn;
         sqlite3_value* v = nullptr;
@@ -775,55 +899,50 @@ void Recordset::Impl::noteOwnChange(detail::KeySet& keys, sqlite3* db, const cha
         if (column >= 0 && sqlite3_preupdate_new(db, column, &v) == SQLITE_OK)
             Connection::valueInto(v, change.after[i]);
     }
-    rows.noteChange(std::move(change));
+    keys.changes.note(std::move(change));
 }
 
 void Recordset::Impl::settleOwnChanges(detail::KeySet& keys, detail::OwnChangesEnd how, quint64 statement, int level)
 {
     using End = detail::OwnChangesEnd;
-    detail::RowLedger& rows = keys.ledger;
-    if (!rows.hasChanges())
+    detail::OwnChanges& notes = keys.changes;
+    if (!notes.any())
         return;
     if (how == End::StatementFailed) {
-        rows.dropChangesOf(statement);
+        notes.dropOf(statement);
         return;
     }
     if (how == End::LevelRolledBack) {
-        rows.dropChangesFrom(level);
+        notes.dropFrom(level);
         return;
     }
     if (how != End::Kept) {
-        rows.dropChanges();
+        notes.dropAll();
         return;
     }
-    const std::vector<detail::RowLedger::Change> changes = rows.takeChanges();
+    const std::vector<detail::OwnChanges::Change> changes = notes.take();
     for (detail::KeySetReader* r : keys.readers)
         reader(r)->sync();
     const size_t width = keys.plan->fields.size();
-    std::vector<QVariant> held;
-    for (const detail::RowLedger::Change& c : changes) {
+    for (const detail::OwnChanges::Change& c : changes) {
         const int p = keys.position(c.key);
-        // The windows holding the row each take the change; the first of them is what the base
-        // follows when it was taken from the row as held (the ledger's row kept whole otherwise).
-        bool found = false;
+        // The windows holding the row, and the row kept whole for its first fetch, take the change;
+        // each cell's base follows it where it held what the change found.
         for (detail::KeySetReader* r : keys.readers) {
             Impl* each = reader(r);
             const int slot = p - each->cacheStart;
             if (p < 0 || slot < 0 || slot >= each->cacheCount || each->cachePresent[static_cast<size_t>(slot)] != RowRead)
                 continue;
-            QVariant* fetched = &each->cacheValues[static_cast<size_t>(slot) * width];
-            if (!found) {
-                held.assign(fetched, fetched + static_cast<std::ptrdiff_t>(width));
-                found = true;
-            }
-            rows.take(c, fetched);
+            notes.apply(c, &each->cacheValues[static_cast<size_t>(slot) * width]);
         }
-        rows.carry(c, found ? held.data() : nullptr);
+        if (std::vector<QVariant>* whole = keys.whole.find(c.key))
+            notes.apply(c, whole->data());
+        keys.ledger.carry(c.key, c.before, c.after, notes.mapped());
         // What was typed stays; the rest of the row, and what the write compares with, take the change.
         for (detail::KeySetReader* r : keys.readers) {
             Impl* each = reader(r);
             if (each->editMode == dbEditInProgress && each->editKey == c.key)
-                rows.take(c, each->editOriginal.data(), each->editValues.data(), each->editChanged.data());
+                notes.apply(c, each->editOriginal.data(), each->editValues.data(), each->editChanged.data());
         }
     }
 }
@@ -1442,12 +1561,34 @@ bool Recordset::Impl::rowAsRead(int position, std::vector<QVariant>& out)
             return true;
     }
     const qint64 key = keys->keys[static_cast<size_t>(position)];
-    if (const std::vector<QVariant>* written = ledger().whole(key)) {
+    if (const std::vector<QVariant>* written = keys->whole.find(key)) {
         out = *written;
         return true;
     }
     // Read by nobody yet: as it is stored now.
     return readStored(key, out);
+}
+
+void Recordset::Impl::readStoredRows(const std::vector<qint64>& wanted, const std::function<void(qint64, const QVariant*)>& each)
+{
+    if (wanted.empty())
+        return;
+    const size_t width = plan->fields.size();
+    const QString source = QStringLiteral("Recordset.Fields");
+    conn->joinTransaction();
+    std::vector<std::pair<qint64, int>> listed;
+    std::vector<QVariant> row(width);
+    for (size_t next = 0; next < wanted.size();) {
+        listed.clear();
+        for (; next < wanted.size() && static_cast<int>(listed.size()) < kWindow; ++next)
+            listed.emplace_back(wanted[next], 0);
+        Stmt stmt = fetchByKeys(listed, source);
+        while (conn->step(stmt, source, Op::Read) == SQLITE_ROW) {
+            for (size_t c = 0; c < width; ++c)
+                Connection::columnInto(stmt, static_cast<int>(c) + 1, row[c]);
+            each(sqlite3_column_int64(stmt, 0), row.data());
+        }
+    }
 }
 
 bool Recordset::Impl::readStored(qint64 key, std::vector<QVariant>& out)
@@ -1673,7 +1814,8 @@ void Recordset::Impl::update()
         qint64 key = 0;
         std::vector<QVariant> written;
         bool stored = false;
-        std::optional<quint64> digest; // the row known by its digest alone
+        std::vector<quint64> digests; // the row known by its cells' digests alone
+        bool byDigests = false;
         inWriteUnit(source, [&] {
             Stmt stmt = conn->prepare(sql, source);
             int p = 1;
@@ -1681,15 +1823,16 @@ void Recordset::Impl::update()
                 if (editChanged[i])
                     conn->bind(stmt, p++, editValues[i]);
             }
-            // The row as the insert stores it: whole while the ledger keeps rows whole, else its
-            // digest alone (a bulk add reads nothing back).
+            // The row as the insert stores it: whole while the key set keeps rows whole, else its
+            // cells' digests alone (a bulk add reads nothing back).
             Connection::AddedRow added;
             added.schema = &plan->schema;
             added.table = &plan->keyedTable;
             added.columns = &plan->insertColumns;
             added.compared = &ledger().compared();
+            added.digests = &digests;
             added.real = &plan->insertReal;
-            added.values = ledger().keepsWhole() ? &written : nullptr;
+            added.values = keys->whole.hasRoom() ? &written : nullptr;
             struct Armed {
                 Connection& c;
                 ~Armed() { c.addedRow = nullptr; }
@@ -1707,7 +1850,7 @@ void Recordset::Impl::update()
                 if (added.values)
                     stored = true;
                 else
-                    digest = added.digest;
+                    byDigests = true;
             } else {
                 stored = readStored(key, written);
             }
@@ -1716,8 +1859,8 @@ void Recordset::Impl::update()
         // The rows read keep their places (the new one joins the end) and their values as read.
         keys->append(key);
         seenVersion = keys->version;
-        if (digest)
-            rowAddedHere(key, *digest);
+        if (byDigests)
+            rowAddedHere(key, digests);
         else
             rowWrittenHere(key, stored ? &written : nullptr);
         lastModified = Bookmark{key, true};
@@ -1746,7 +1889,7 @@ void Recordset::Impl::update()
     }
     // Against the row as Edit read it: a re-read here would take in another workstation's change.
     try {
-        requireAsShown(currentKey, editOriginal, "Update");
+        refusedRowsRebased({currentKey}, [&] { requireAsShown(currentKey, editOriginal, "Update"); });
     } catch (...) {
         editMode = dbEditNone;
         throw;
@@ -1755,7 +1898,7 @@ void Recordset::Impl::update()
     appendUnchangedCondition(sql, values, editOriginal);
     std::vector<QVariant> written;
     bool stored = false;
-    inWriteUnit(source, [&] {
+    refusedRowsRebased({currentKey}, [&] { inWriteUnit(source, [&] {
         const int rows = conn->run(sql, values, source, Op::Update);
         if (rows == 0) {
             // Nothing written, nothing read again: the row stays as the user saw it behind the
@@ -1768,7 +1911,7 @@ void Recordset::Impl::update()
         }
         // What the write left, a trigger's changes included, before anyone else can change it.
         stored = readStored(currentKey, written);
-    });
+    }); });
     rowWrittenHere(currentKey, stored ? &written : nullptr);
     editMode = dbEditNone;
     lastModified = Bookmark{currentKey, true};
@@ -1804,11 +1947,13 @@ void Recordset::Impl::deleteRecord()
     conn->joinTransaction();
     const std::vector<QVariant> original = currentValues("Delete");
     editMode = dbEditNone;
-    requireAsShown(currentKey, original, "Delete");
-    if (!deleteAsRead(currentKey, original))
-        fail(err::WriteConflict, standardDescription(err::WriteConflict), "Delete");
+    refusedRowsRebased({currentKey}, [&] {
+        requireAsShown(currentKey, original, "Delete");
+        if (!deleteAsRead(currentKey, original))
+            fail(err::WriteConflict, standardDescription(err::WriteConflict), "Delete");
+    });
     cacheCount = 0;
-    ledger().forget(currentKey);
+    rowGone(currentKey);
     keys->erase(pos);
     seenVersion = keys->version;
     deletedCurrent = true;
@@ -1828,6 +1973,11 @@ void Recordset::Impl::deleteRecords(const QList<Bookmark>& rows)
     requireScrollable("Delete");
     requireUpdatable("Delete");
     sync();
+    refusedRowsRebased(keysOf(rows), [&] { deleteAsReadAll(rows); });
+}
+
+void Recordset::Impl::deleteAsReadAll(const QList<Bookmark>& rows)
+{
     // Every row as read (as a clone shows it) before anything goes: the first delete re-reads the rest.
     std::vector<int> positions;
     std::vector<std::pair<qint64, std::vector<QVariant>>> asRead;
@@ -1884,7 +2034,7 @@ void Recordset::Impl::checkUnchanged()
     requireScrollable("CheckUnchanged");
     requireUpdatable("CheckUnchanged");
     requireCurrent("CheckUnchanged");
-    checkRowUnchanged(pos, "CheckUnchanged");
+    refusedRowsRebased({currentKey}, [&] { checkRowUnchanged(pos, "CheckUnchanged"); });
 }
 
 void Recordset::Impl::checkUnchanged(const QList<Bookmark>& rows)
@@ -1892,12 +2042,14 @@ void Recordset::Impl::checkUnchanged(const QList<Bookmark>& rows)
     requireScrollable("CheckUnchanged");
     requireUpdatable("CheckUnchanged");
     sync();
-    for (const Bookmark& b : rows) {
-        const int p = b.valid ? keys->position(b.key) : -1;
-        if (p < 0)
-            fail(err::NotValidBookmark, standardDescription(err::NotValidBookmark), "CheckUnchanged");
-        checkRowUnchanged(p, "CheckUnchanged");
-    }
+    refusedRowsRebased(keysOf(rows), [&] {
+        for (const Bookmark& b : rows) {
+            const int p = b.valid ? keys->position(b.key) : -1;
+            if (p < 0)
+                fail(err::NotValidBookmark, standardDescription(err::NotValidBookmark), "CheckUnchanged");
+            checkRowUnchanged(p, "CheckUnchanged");
+        }
+    });
 }
 
 void Recordset::Impl::checkRowUnchanged(int position, const char* operation)
@@ -1925,7 +2077,7 @@ void Recordset::Impl::eraseRows(std::vector<int> positions)
     std::sort(positions.begin(), positions.end(), std::greater<>());
     for (int p : positions) {
         const qint64 key = keys->keys[static_cast<size_t>(p)];
-        ledger().forget(key);
+        rowGone(key);
         const bool current = state == Row && !deletedCurrent && keys->keys[static_cast<size_t>(p)] == currentKey;
         keys->erase(p);
         if (current)
@@ -2128,7 +2280,7 @@ void Recordset::Impl::readKeys()
         // Read again (requery): what this workstation showed or wrote of the rows still among them
         // stays what their writes are judged by; the windows read them as stored now.
         fresh->ledger = keys->ledger;
-        fresh->ledger.dropWholeRows();
+        fresh->changes = keys->changes;
         const KeySet& now = *fresh;
         fresh->ledger.keepOnly([&now](qint64 key) { return now.position(key) >= 0; });
     } else {
@@ -2138,7 +2290,8 @@ void Recordset::Impl::readKeys()
             compared.push_back(f.updatable ? 1 : 0);
             mapped.push_back(f.tableColumn >= 0 ? 1 : 0);
         }
-        fresh->ledger = detail::RowLedger(std::move(compared), std::move(mapped));
+        fresh->ledger = detail::RowLedger(std::move(compared));
+        fresh->changes = detail::OwnChanges(std::move(mapped));
     }
     // Rows keyed on a table's own keys can be told of the program's changes to them.
     if (plan->kind == Plan::Keyed && !plan->keyedTable.isEmpty()) {
@@ -2168,6 +2321,7 @@ void Recordset::Impl::requery()
         conn->run(plan->fillSql, plan->fillValues, source, Op::Read);
     }
     readKeys();
+    rebaseRefused();
 }
 
 void Recordset::Impl::openStream()

@@ -139,12 +139,15 @@ public:
     int positionOf(const Bookmark& bookmark) const;
     Recordset clone() const;
     // Reads the keys and the rows afresh. What this workstation showed or wrote of a row still
-    // among them stays what its write is judged by (see keepAsShown).
+    // among them stays what its write is judged by (see keepAsShown); the rows of a write or check
+    // refused since the last re-read take what is stored now.
     void requery();
     // Forgets the rows fetched so far, keeping the rows and the position: the next read shows what
-    // the database holds now (rows written by a statement). A row kept as shown or written here
-    // stays judged by what this workstation last showed or wrote of it, not by what is read now:
-    // only showing it again (shownAgain) or writing it changes that. Ignored while an edit is pending.
+    // the database holds now (rows written by a statement). A row shown or written here stays
+    // judged by what this workstation last showed or wrote of it, not by what is read now: only
+    // showing it again (shownAgain) or writing it changes that; the rows of a write or check refused
+    // since the last re-read (3197) take what is stored now, so that the next try goes. Ignored
+    // while an edit is pending.
     void dropFetched();
 
     void edit();
@@ -153,10 +156,10 @@ public:
     void cancelUpdate();
     void deleteRecord();
     // Deletes the rows, each only when it still holds the values read (by this recordset, or by a
-    // clone that holds it, as a grid shows it; a row none of them holds is read first): all of them
-    // or none, in one unit. A row changed or deleted since it was read: 3197, nothing deleted, and
-    // that row read again; a row stored no more when it is first read: 3167. The current record,
-    // when it went, is deleted as deleteRecord leaves it.
+    // clone that holds it, as a grid shows it; a row none of them holds is read first) and its
+    // base: all of them or none, in one unit. A row changed or deleted since it was read: 3197,
+    // nothing deleted; a row stored no more when it is first read: 3167. The current record, when
+    // it went, is deleted as deleteRecord leaves it.
     void deleteRecords(const QList<Bookmark>& rows);
     // The current record still holds every value read (by this recordset, or by a clone that holds
     // it), checked within the caller's transaction before rows go by statement: 3197 otherwise, the
@@ -165,19 +168,26 @@ public:
     // The rows checked so, each as checkUnchanged checks the current one (before a statement
     // writes them, within the caller's transaction): 3159 for a bookmark of no row here.
     void checkUnchanged(const QList<Bookmark>& rows) const;
-    // The rows a grid keeps selected, replacing those kept before. A row's base is what this
-    // workstation last showed of it (shownAgain) or wrote, whichever came last: for a row kept here
-    // and never shown since, the values it had when it was first kept (as this recordset or a clone
-    // held it, else as stored then). A kept row, or a row written here, is judged by its base for
-    // as long as it is kept (a written row: until the rows are opened anew), whether or not a
-    // window still holds it; a re-read (dropFetched, requery) changes no base. A row changed
-    // elsewhere then meets 3197 at its write, delete or check, even when a window fetched it again
-    // meanwhile; the program's own statements are carried into the bases, never a conflict.
+    // The rows a grid has selected (and its current row) joined the selection. A row's base is,
+    // cell by cell, what this workstation last showed of it (shownAgain) or wrote, whichever came
+    // last; a cell never shown nor written when its row joins takes the value stored then (not a
+    // window's copy nobody read). A row is judged by its base for as long as the rows are open,
+    // whether or not a window still holds it; a re-read (dropFetched, requery) changes no base. A
+    // row changed elsewhere then meets 3197 at its write, delete or check, even when a window
+    // fetched it again meanwhile; the program's own statements are carried into the bases, never a
+    // conflict.
     void keepAsShown(const QList<Bookmark>& rows);
-    // The current row was shown to the user (a grid painted it in sight, bound boxes showed it) as
-    // this recordset holds it: a row kept as shown or written here is judged by these values from
-    // now on. Reading a row for any other use (a measure, the program's own reads) is no showing.
+    // The current row was shown to the user (a grid painted its cells readably, bound boxes in
+    // sight showed it) as this recordset holds it: the cells of the fields given (none given: every
+    // field) are judged by these values from now on. Reading a row for any other use (a measure,
+    // the program's own reads) is no showing.
     void shownAgain();
+    void shownAgain(const QList<int>& fields);
+    // The fields a viewer (a grid's visible columns, bound boxes) shows of these rows, by index; an
+    // empty list: it shows none any more. Only fields some viewer shows are judged against a base
+    // (the stamps every save writes, a hidden column are judged by the write's own comparison with
+    // the row as read); while no viewer has said, every field is. Shared by the clones.
+    void showFields(const void* viewer, const QList<int>& fields);
     // A row this recordset added whose transaction then rolled back is stored no more: it leaves the
     // rows, here and in the clones, as a deleted row does, without a statement. A bookmark of no
     // row here changes nothing.
@@ -260,6 +270,8 @@ public:
     void checkUnchanged() const { rows().checkUnchanged(); }
     void checkUnchanged(const QList<Bookmark>& selected) const { rows().checkUnchanged(selected); }
     void shownAgain() { rows().shownAgain(); }
+    void shownAgain(const QList<int>& fields) { rows().shownAgain(fields); }
+    void showFields(const void* viewer, const QList<int>& fields) { rows().showFields(viewer, fields); }
     bool currentDeleted() const { return rows().currentDeleted(); }
     ReadRecordset clone() const { return ReadRecordset(rows().clone()); }
 

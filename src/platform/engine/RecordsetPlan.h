@@ -4,7 +4,9 @@
 // keys and temporary tables the recordset and its clones share.
 
 #include "platform/engine/FieldTypes.h"
+#include "platform/engine/OwnChanges.h"
 #include "platform/engine/RowLedger.h"
+#include "platform/engine/WrittenWhole.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -44,8 +46,8 @@ protected:
 
 struct Plan;
 
-// The row keys in recordset order; clones share them, and what this workstation last showed or
-// wrote of each row (the ledger).
+// The row keys in recordset order; clones share them, what this workstation last showed or wrote of
+// each row (the ledger), the rows written here no window held, and the program's own changes.
 struct KeySet {
     ~KeySet();
     std::vector<qint64> keys;
@@ -57,9 +59,12 @@ struct KeySet {
     quint64 version = 0;
     mutable std::unordered_map<qint64, int> index;
     mutable quint64 indexVersion = ~quint64(0);
-    // What a write, delete or check of each row must still find; the rows written here kept whole
-    // for the first window to fetch them; the program's own changes noted within their unit.
+    // What a write, delete or check of each row must still find.
     RowLedger ledger;
+    // Rows written here that no window held, for the first window to fetch them.
+    WrittenWhole whole;
+    // The program's own changes of the rows, noted within their unit.
+    OwnChanges changes;
     // Told of the program's own changes by the connection (rows keyed on a table's own keys).
     bool holding = false;
 

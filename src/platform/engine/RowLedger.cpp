@@ -21,9 +21,12 @@ bool sameAsRead(const QVariant& toWrite, const QVariant& read)
     return toWrite == read;
 }
 
-RowLedger::RowLedger(std::vector<char> compared, std::vector<char> mapped) : mCompared(std::move(compared)), mMapped(std::move(mapped))
+RowLedger::RowLedger(std::vector<char> compared) : mCompared(std::move(compared)), mJudged(mCompared)
 {
-    mMapped.resize(mCompared.size(), 0);
+    for (size_t f = 0; f < mCompared.size(); ++f) {
+        if (mCompared[f])
+            mFieldOfCell.push_back(f);
+    }
 }
 
 void RowDigest::integer(qint64 n)
@@ -66,64 +69,253 @@ void RowDigest::other(const QVariant& value)
     mix(text.constData(), static_cast<size_t>(text.size()));
 }
 
-quint64 RowLedger::digestOf(const QVariant* row) const
+void RowDigest::value(const QVariant& v)
+{
+    if (v.isNull()) {
+        null();
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        text(*static_cast<const QString*>(v.constData()));
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray& b = *static_cast<const QByteArray*>(v.constData());
+        bytes(b.constData(), b.size());
+        break;
+    }
+    case QMetaType::Double:
+        real(v.toDouble());
+        break;
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        integer(v.toLongLong());
+        break;
+    default:
+        other(v);
+    }
+}
+
+quint64 RowLedger::digestOf(const QVariant& value)
 {
     RowDigest digest;
-    for (size_t i = 0; i < mCompared.size(); ++i) {
-        if (!mCompared[i])
-            continue;
-        const QVariant& v = row[i];
-        if (v.isNull()) {
-            digest.null();
-            continue;
-        }
-        switch (v.typeId()) {
-        case QMetaType::QString:
-            digest.text(*static_cast<const QString*>(v.constData()));
-            break;
-        case QMetaType::QByteArray: {
-            const QByteArray& bytes = *static_cast<const QByteArray*>(v.constData());
-            digest.bytes(bytes.constData(), bytes.size());
-            break;
-        }
-        case QMetaType::Double:
-            digest.real(v.toDouble());
-            break;
-        case QMetaType::LongLong:
-        case QMetaType::Int:
-            digest.integer(v.toLongLong());
-            break;
-        default:
-            digest.other(v);
-        }
-    }
+    digest.value(value);
     return digest.value();
+}
+
+std::vector<quint64> RowLedger::digestsOf(const QVariant* row) const
+{
+    std::vector<quint64> digests(cells());
+    for (size_t c = 0; c < cells(); ++c)
+        digests[c] = digestOf(row[mFieldOfCell[c]]);
+    return digests;
+}
+
+void RowLedger::view(const void* viewer, std::vector<char> shown)
+{
+    std::erase_if(mViewers, [viewer](const auto& v) { return v.first == viewer; });
+    if (std::any_of(shown.begin(), shown.end(), [](char c) { return c != 0; }))
+        mViewers.emplace_back(viewer, std::move(shown));
+    for (size_t f = 0; f < mCompared.size(); ++f) {
+        bool shownByAny = mViewers.empty();
+        for (const auto& v : mViewers)
+            shownByAny = shownByAny || (f < v.second.size() && v.second[f]);
+        mJudged[f] = mCompared[f] && shownByAny ? 1 : 0;
+    }
+}
+
+RowLedger::Entry& RowLedger::entry(qint64 key)
+{
+    takeAdded(key);
+    const auto [it, made] = mRows.try_emplace(key, Entry{0, 0});
+    if (made) {
+        if (!mFree.empty()) {
+            it->second.slot = mFree.back();
+            mFree.pop_back();
+        } else {
+            it->second.slot = static_cast<quint32>(cells() == 0 ? 0 : mCells.size() / cells());
+            mCells.resize(mCells.size() + cells());
+        }
+        std::fill_n(cellsOf(it->second), cells(), quint64(0));
+    }
+    return it->second;
+}
+
+void RowLedger::erase(std::unordered_map<qint64, Entry>::iterator it)
+{
+    if (cells() != 0)
+        mFree.push_back(it->second.slot);
+    mRows.erase(it);
+}
+
+bool RowLedger::agreeCells(const quint64* base, const QVariant* values) const
+{
+    for (size_t c = 0; c < cells(); ++c) {
+        const size_t f = mFieldOfCell[c];
+        if (base[c] != 0 && mJudged[f] && base[c] != digestOf(values[f]))
+            return false;
+    }
+    return true;
+}
+
+bool RowLedger::complete(qint64 key) const
+{
+    if (const auto it = mRows.find(key); it != mRows.end()) {
+        const quint64* base = cellsOf(it->second);
+        for (size_t c = 0; c < cells(); ++c) {
+            if (base[c] == 0 && mJudged[mFieldOfCell[c]])
+                return false;
+        }
+        return true;
+    }
+    return added(key) >= 0;
 }
 
 bool RowLedger::agrees(qint64 key, const QVariant* values) const
 {
-    if (const auto it = mBases.find(key); it != mBases.end())
-        return it->second.digest == digestOf(values);
-    const quint64* digest = added(key);
-    return !digest || *digest == digestOf(values);
+    if (const auto it = mRows.find(key); it != mRows.end())
+        return agreeCells(cellsOf(it->second), values);
+    const std::ptrdiff_t at = added(key);
+    if (at < 0)
+        return true;
+    std::vector<quint64> base(mAddedCells.begin() + at, mAddedCells.begin() + at + static_cast<std::ptrdiff_t>(cells()));
+    return agreeCells(base.data(), values);
 }
 
-const quint64* RowLedger::added(qint64 key) const
+void RowLedger::shown(qint64 key, const QVariant* row, const std::vector<char>* fields)
+{
+    if (cells() == 0)
+        return;
+    Entry& e = entry(key);
+    quint64* base = cellsOf(e);
+    for (size_t c = 0; c < cells(); ++c) {
+        const size_t f = mFieldOfCell[c];
+        if (!fields || (f < fields->size() && (*fields)[f]))
+            base[c] = digestOf(row[f]);
+    }
+    e.flags |= Seen;
+}
+
+bool RowLedger::joined(qint64 key, const QVariant* stored, std::vector<char>& taken)
+{
+    taken.assign(width(), 0);
+    const bool had = holds(key);
+    if (cells() == 0)
+        return had;
+    Entry& e = entry(key);
+    quint64* base = cellsOf(e);
+    for (size_t c = 0; c < cells(); ++c) {
+        const size_t f = mFieldOfCell[c];
+        if (base[c] == 0 && (!had || mJudged[f])) {
+            base[c] = digestOf(stored[f]);
+            taken[f] = 1;
+        }
+    }
+    e.flags |= Seen;
+    return had;
+}
+
+void RowLedger::joined(qint64 key)
+{
+    takeAdded(key);
+    if (const auto it = mRows.find(key); it != mRows.end())
+        it->second.flags |= Seen;
+}
+
+void RowLedger::rebase(qint64 key, const QVariant* stored)
+{
+    if (cells() == 0)
+        return;
+    Entry& e = entry(key);
+    quint64* base = cellsOf(e);
+    for (size_t c = 0; c < cells(); ++c)
+        base[c] = digestOf(stored[mFieldOfCell[c]]);
+    e.flags |= Seen;
+}
+
+void RowLedger::written(qint64 key, const QVariant* row)
+{
+    if (!row) {
+        forget(key);
+        return;
+    }
+    if (cells() == 0)
+        return;
+    Entry& e = entry(key);
+    quint64* base = cellsOf(e);
+    for (size_t c = 0; c < cells(); ++c)
+        base[c] = digestOf(row[mFieldOfCell[c]]);
+    e.flags |= WrittenHere;
+}
+
+void RowLedger::written(qint64 key, const quint64* digests)
+{
+    if (cells() == 0)
+        return;
+    if ((mRows.empty() || mRows.count(key) == 0) && appendAdded(key, digests))
+        return;
+    Entry& e = entry(key);
+    std::copy_n(digests, cells(), cellsOf(e));
+    e.flags |= WrittenHere;
+}
+
+void RowLedger::writesRolledBack(const std::vector<qint64>& keys, const std::function<bool(qint64)>& writtenBefore,
+                                 const std::function<bool(qint64, std::vector<QVariant>&)>& stored)
+{
+    std::vector<QVariant> row;
+    for (const qint64 key : keys) {
+        takeAdded(key);
+        const auto it = mRows.find(key);
+        if (it == mRows.end())
+            continue;
+        if (!writtenBefore(key))
+            it->second.flags &= static_cast<unsigned char>(~WrittenHere);
+        bool read = false;
+        if (it->second.flags != 0) {
+            try {
+                read = stored(key, row);
+            } catch (...) {
+                // Unreadable now: based on nothing, rather than on what the rollback undid.
+            }
+        }
+        if (read)
+            rebase(key, row.data());
+        else
+            erase(it);
+    }
+}
+
+void RowLedger::carry(qint64 key, const std::vector<QVariant>& before, const std::vector<QVariant>& after, const std::vector<char>& mapped)
+{
+    takeAdded(key);
+    const auto it = mRows.find(key);
+    if (it == mRows.end())
+        return;
+    quint64* base = cellsOf(it->second);
+    for (size_t c = 0; c < cells(); ++c) {
+        const size_t f = mFieldOfCell[c];
+        if (f < mapped.size() && mapped[f] && base[c] != 0 && base[c] == digestOf(before[f]))
+            base[c] = digestOf(after[f]);
+    }
+}
+
+std::ptrdiff_t RowLedger::added(qint64 key) const
 {
     if (mAddedLive == 0)
-        return nullptr;
+        return -1;
     auto run = std::upper_bound(mAddedRuns.begin(), mAddedRuns.end(), key, [](qint64 k, const AddedRun& r) { return k < r.first; });
     if (run == mAddedRuns.begin())
-        return nullptr;
+        return -1;
     --run;
     if (static_cast<quint64>(key - run->first) >= run->count)
-        return nullptr;
-    const quint64& digest = mAddedDigests[run->at + static_cast<size_t>(key - run->first)];
-    return digest != 0 ? &digest : nullptr;
+        return -1;
+    const auto at = static_cast<std::ptrdiff_t>((run->at + static_cast<size_t>(key - run->first)) * cells());
+    return mAddedCells[static_cast<size_t>(at)] != 0 ? at : -1;
 }
 
-bool RowLedger::appendAdded(qint64 key, quint64 digest)
+bool RowLedger::appendAdded(qint64 key, const quint64* digests)
 {
+    const size_t rows = mAddedCells.size() / cells();
     if (!mAddedRuns.empty()) {
         AddedRun& last = mAddedRuns.back();
         const qint64 lastKey = last.first + static_cast<qint64>(last.count) - 1;
@@ -132,225 +324,78 @@ bool RowLedger::appendAdded(qint64 key, quint64 digest)
         if (key == lastKey + 1)
             ++last.count;
         else
-            mAddedRuns.push_back(AddedRun{key, 1, mAddedDigests.size()});
+            mAddedRuns.push_back(AddedRun{key, 1, rows});
     } else {
         mAddedRuns.push_back(AddedRun{key, 1, 0});
     }
-    mAddedDigests.push_back(digest);
+    mAddedCells.insert(mAddedCells.end(), digests, digests + cells());
     ++mAddedLive;
     return true;
 }
 
-void RowLedger::dropAdded(quint64& digest)
+void RowLedger::dropAdded(std::ptrdiff_t at)
 {
-    digest = 0;
+    mAddedCells[static_cast<size_t>(at)] = 0;
     if (--mAddedLive == 0) {
         mAddedRuns.clear();
-        mAddedDigests.clear();
+        mAddedCells.clear();
     }
 }
 
 void RowLedger::takeAdded(qint64 key)
 {
-    if (quint64* digest = added(key)) {
-        mBases[key] = Base{*digest, false, true};
-        dropAdded(*digest);
-    }
-}
-
-void RowLedger::keepAsShown(const std::vector<qint64>& keys, const std::function<bool(qint64, std::vector<QVariant>&)>& firstRead)
-{
-    std::unordered_map<qint64, char> wanted;
-    wanted.reserve(keys.size());
-    for (const qint64 key : keys)
-        wanted.emplace(key, 0);
-    for (auto it = mBases.begin(); it != mBases.end();) {
-        if (it->second.kept && !wanted.count(it->first)) {
-            it->second.kept = false;
-            if (!it->second.written) {
-                it = mBases.erase(it);
-                continue;
-            }
-        }
-        ++it;
-    }
-    std::vector<QVariant> row;
-    for (const qint64 key : keys) {
-        takeAdded(key);
-        if (const auto it = mBases.find(key); it != mBases.end()) {
-            it->second.kept = true;
-            continue;
-        }
-        if (firstRead(key, row))
-            mBases.emplace(key, Base{digestOf(row.data()), true, false});
-    }
-}
-
-void RowLedger::shown(qint64 key, const QVariant* row)
-{
-    if (const auto it = mBases.find(key); it != mBases.end())
-        it->second.digest = digestOf(row);
-    else if (quint64* digest = added(key))
-        *digest = digestOf(row);
-}
-
-void RowLedger::written(qint64 key, const std::vector<QVariant>* row, bool whole)
-{
-    takeAdded(key);
-    mWhole.erase(key);
-    if (!row) {
-        mBases.erase(key);
+    const std::ptrdiff_t at = added(key);
+    if (at < 0)
         return;
+    const auto [it, made] = mRows.try_emplace(key, Entry{0, WrittenHere});
+    (void)made;
+    if (!mFree.empty()) {
+        it->second.slot = mFree.back();
+        mFree.pop_back();
+    } else {
+        it->second.slot = static_cast<quint32>(mCells.size() / cells());
+        mCells.resize(mCells.size() + cells());
     }
-    Base& base = mBases[key];
-    base.digest = digestOf(row->data());
-    base.written = true;
-    if (whole && keepsWhole())
-        mWhole.emplace(key, *row);
-}
-
-void RowLedger::written(qint64 key, quint64 digest)
-{
-    mWhole.erase(key);
-    if ((mBases.empty() || mBases.count(key) == 0) && appendAdded(key, digest))
-        return;
-    takeAdded(key);
-    Base& base = mBases[key];
-    base.digest = digest;
-    base.written = true;
-}
-
-void RowLedger::writesRolledBack(const std::vector<qint64>& keys, const std::function<bool(qint64, std::vector<QVariant>&)>& stored)
-{
-    std::vector<QVariant> row;
-    for (const qint64 key : keys) {
-        mWhole.erase(key);
-        takeAdded(key);
-        const auto it = mBases.find(key);
-        if (it == mBases.end())
-            continue;
-        it->second.written = false;
-        bool read = false;
-        if (it->second.kept) {
-            try {
-                read = stored(key, row);
-            } catch (...) {
-                // Unreadable now: kept by nobody, rather than judged by what the rollback undid.
-            }
-        }
-        if (read)
-            it->second.digest = digestOf(row.data());
-        else
-            mBases.erase(it);
-    }
+    std::copy_n(mAddedCells.begin() + at, cells(), cellsOf(it->second));
+    dropAdded(at);
 }
 
 void RowLedger::forget(qint64 key)
 {
-    if (quint64* digest = added(key))
-        dropAdded(*digest);
-    mBases.erase(key);
-    mWhole.erase(key);
+    if (const std::ptrdiff_t at = added(key); at >= 0)
+        dropAdded(at);
+    if (const auto it = mRows.find(key); it != mRows.end())
+        erase(it);
 }
 
 void RowLedger::keepOnly(const std::function<bool(qint64)>& among)
 {
-    std::erase_if(mBases, [&](const auto& base) { return !among(base.first); });
+    for (auto it = mRows.begin(); it != mRows.end();) {
+        if (among(it->first)) {
+            ++it;
+            continue;
+        }
+        if (cells() != 0)
+            mFree.push_back(it->second.slot);
+        it = mRows.erase(it);
+    }
     if (mAddedLive != 0) {
-        std::vector<std::pair<qint64, quint64>> left;
+        std::vector<std::pair<qint64, std::vector<quint64>>> left;
         for (const AddedRun& run : mAddedRuns) {
             for (size_t i = 0; i < run.count; ++i) {
                 const qint64 key = run.first + static_cast<qint64>(i);
-                if (const quint64 digest = mAddedDigests[run.at + i]; digest != 0 && among(key))
-                    left.emplace_back(key, digest);
+                const auto at = mAddedCells.begin() + static_cast<std::ptrdiff_t>((run.at + i) * cells());
+                if (*at != 0 && among(key))
+                    left.emplace_back(key, std::vector<quint64>(at, at + static_cast<std::ptrdiff_t>(cells())));
             }
         }
         mAddedRuns.clear();
-        mAddedDigests.clear();
+        mAddedCells.clear();
         mAddedLive = 0;
-        for (const auto& [key, digest] : left)
-            appendAdded(key, digest);
+        for (const auto& [key, digests] : left)
+            appendAdded(key, digests.data());
     }
-    std::erase_if(mWhole, [&](const auto& row) { return !among(row.first); });
-}
-
-const std::vector<QVariant>* RowLedger::whole(qint64 key) const
-{
-    const auto it = mWhole.find(key);
-    return it == mWhole.end() ? nullptr : &it->second;
-}
-
-void RowLedger::noteChange(Change change)
-{
-    mLastChange[change.key] = mChanges.size();
-    mChanges.push_back(std::move(change));
-}
-
-void RowLedger::indexChanges()
-{
-    mLastChange.clear();
-    for (size_t i = 0; i < mChanges.size(); ++i)
-        mLastChange[mChanges[i].key] = i;
-}
-
-void RowLedger::dropChangesOf(quint64 statement)
-{
-    std::erase_if(mChanges, [&](const Change& c) { return c.statement == statement; });
-    indexChanges();
-}
-
-void RowLedger::dropChangesFrom(int level)
-{
-    std::erase_if(mChanges, [&](const Change& c) { return c.level >= level; });
-    indexChanges();
-}
-
-void RowLedger::dropChanges()
-{
-    mChanges.clear();
-    mLastChange.clear();
-}
-
-std::vector<RowLedger::Change> RowLedger::takeChanges()
-{
-    std::vector<Change> changes = std::exchange(mChanges, {});
-    mLastChange.clear();
-    return changes;
-}
-
-void RowLedger::take(const Change& change, QVariant* row, QVariant* pending, const char* typed) const
-{
-    for (size_t i = 0; i < mMapped.size(); ++i) {
-        if (!mMapped[i] || !sameAsRead(row[i], change.before[i]))
-            continue;
-        row[i] = change.after[i];
-        if (pending && !(typed && typed[i]))
-            pending[i] = change.after[i];
-    }
-}
-
-void RowLedger::carry(const Change& change, const QVariant* held)
-{
-    std::vector<QVariant> wholeBefore;
-    if (const auto whole = mWhole.find(change.key); whole != mWhole.end()) {
-        if (!held) {
-            wholeBefore = whole->second;
-            held = wholeBefore.data();
-        }
-        take(change, whole->second.data());
-    }
-    takeAdded(change.key);
-    const auto it = mBases.find(change.key);
-    if (it == mBases.end())
-        return;
-    quint64& digest = it->second.digest;
-    if (held && digest == digestOf(held)) {
-        std::vector<QVariant> taken(held, held + static_cast<std::ptrdiff_t>(width()));
-        take(change, taken.data());
-        digest = digestOf(taken.data());
-    } else if (digest == digestOf(change.before.data())) {
-        digest = digestOf(change.after.data());
-    }
+    std::erase_if(mRefused, [&](qint64 key) { return !among(key); });
 }
 
 } // namespace platform::engine::detail

@@ -1,8 +1,8 @@
 #pragma once
 
-// What this workstation last showed or wrote of the rows a recordset and its clones read, by key:
-// what a write, delete or check of each row must still find. It stands beside the fetch windows
-// (which hold the rows as read) and is kept by their key set (RecordsetPlan.h).
+// What this workstation last showed or wrote of the rows a recordset and its clones read, cell by
+// cell, by key: what a write, delete or check of each row must still find. It stands beside the
+// fetch windows (which hold the rows as read) and is kept by their key set (RecordsetPlan.h).
 
 #include <QStringView>
 #include <QVariant>
@@ -18,9 +18,9 @@ namespace platform::engine::detail {
 // Whether a value to write would store the bytes read (a column's storage class and value).
 bool sameAsRead(const QVariant& toWrite, const QVariant& read);
 
-// The digest of the values a write compares (FNV-1a over each value's kind and content), fed value
-// by value in the fields' order: the same whether the values come as a window holds them or as
-// SQLite gives them (a text as UTF-16 code units, or as ASCII bytes, which are the same units).
+// The digest of one value (FNV-1a over its kind and content): the same whether the value comes as
+// a window holds it or as SQLite gives it (a text as UTF-16 code units, or as ASCII bytes, which are
+// the same units).
 class RowDigest {
 public:
     void null() { kind(0); }
@@ -31,7 +31,9 @@ public:
     void bytes(const char* data, qsizetype n);
     // Any other value, by its type and text.
     void other(const QVariant& value);
-    // Never 0 (the ledger's mark of no digest).
+    // A value as a window holds it.
+    void value(const QVariant& value);
+    // Never 0 (the ledger's mark of a cell without a base).
     quint64 value() const { return mHash != 0 ? mHash : 1; }
 
 private:
@@ -63,125 +65,117 @@ private:
     quint64 mHash = 14695981039346656037ull;
 };
 
-// A row's base: the values this workstation last showed of it (a grid painted it in sight, bound
-// boxes showed it) or wrote, whichever came last, as a digest (8 bytes) of the fields a write
-// compares. Only rows that matter are kept: rows kept as shown (a grid's selection: from when first
-// kept, as a window held them, else as stored then) and rows written here (as the write left them).
-// Reading the rows again (dropFetched, requery) changes no base: a row out of sight that another
-// workstation changed is refused, not taken in. The program's own statements (a renamed code
-// carried into the rows, a propagation) are carried into the bases column by column when their
-// unit ends committed, so they are never a conflict.
+// Each row's base: per cell (each field a write compares), the value this workstation last showed
+// of it (a grid painted the cell readably, bound boxes in sight showed it, the row joined a
+// selection unseen: as stored then) or wrote, whichever came last, as a digest (8 bytes). A cell
+// without a base (0) is judged by the write's own comparison with the row as read, and so is every
+// field no viewer shows (judgeOnly): a hidden column, the stamps every save writes. Reading the rows
+// again (dropFetched, requery) changes no base: a cell another workstation changed since it was
+// shown or written is refused, not taken in, until it is shown again.
 //
 // Rows are given as the fetch windows hold them: one QVariant per field, in the recordset's order.
 class RowLedger {
 public:
-    // compared: the fields a write compares (updatable); mapped: the fields that are columns of the
-    // keyed table, whose values a change of the program's own reports.
     RowLedger() = default;
-    RowLedger(std::vector<char> compared, std::vector<char> mapped);
+    // compared: by field, whether a write compares it (the cells a base covers).
+    explicit RowLedger(std::vector<char> compared);
 
     size_t width() const { return mCompared.size(); }
-    // By field: whether a write compares it (the fields a digest covers).
     const std::vector<char>& compared() const { return mCompared; }
-    quint64 digestOf(const QVariant* row) const;
+    // The cells of a row: one per field compared, in the fields' order.
+    size_t cells() const { return mFieldOfCell.size(); }
+    static quint64 digestOf(const QVariant& value);
+    // The cells' digests of a row (cells() of them).
+    std::vector<quint64> digestsOf(const QVariant* row) const;
 
-    // Nothing kept and nothing written: nothing to note at a paint (the common case).
-    bool empty() const { return mBases.empty() && mAddedLive == 0; }
-    // Whether the row has a base here (kept as shown or written here).
-    bool holds(qint64 key) const { return mBases.count(key) != 0 || added(key); }
-    // The values agree with the row's base (true for a row without one: the window decides).
+    // The fields a viewer (a grid, bound boxes) shows of the rows, by field; an empty list: it shows
+    // none any more. Only fields some viewer shows are judged against a base; while no viewer has
+    // said, every field compared is.
+    void view(const void* viewer, std::vector<char> shown);
+    bool judged(size_t field) const { return mJudged[field] != 0; }
+
+    bool empty() const { return mRows.empty() && mAddedLive == 0; }
+    // Whether the row has a base here.
+    bool holds(qint64 key) const { return mRows.count(key) != 0 || added(key) >= 0; }
+    // Whether every judged cell of the row has a base.
+    bool complete(qint64 key) const;
+    // Each judged cell with a base agrees with these values (true for a row without one: the
+    // window decides).
     bool agrees(qint64 key, const QVariant* values) const;
 
-    // The rows kept as shown, replacing those kept before. A row kept already, or written here,
-    // keeps its base; another takes the values firstRead gives (false: stored no more, not kept).
-    // A row no longer kept keeps a base only when it was written here.
-    void keepAsShown(const std::vector<qint64>& keys, const std::function<bool(qint64 key, std::vector<QVariant>& row)>& firstRead);
-    // The row was shown with these values (painted in sight, shown in bound boxes): a row with a
-    // base is judged by them from now on.
-    void shown(qint64 key, const QVariant* row);
-    // Written here: what the write left, read again within its unit (null: stored no more). whole:
-    // kept whole as well, for the first window to fetch it (no window held it), while fewer than
-    // kWholeKept are (the rest are fetched as stored and judged by their bases).
-    static constexpr size_t kWholeKept = 256;
-    void written(qint64 key, const std::vector<QVariant>* row, bool whole);
-    // Written here, known by its digest alone (an added row no window holds, past those kept whole).
-    void written(qint64 key, quint64 digest);
-    bool keepsWhole() const { return mWhole.size() < kWholeKept; }
-    // Writes here within units that rolled back: the rows are as stored now (stored gives them;
-    // false, or a failure: stored no more). A kept row takes them; a row only written has no base
-    // any more (its windows read it again).
-    void writesRolledBack(const std::vector<qint64>& keys, const std::function<bool(qint64 key, std::vector<QVariant>& row)>& stored);
+    // The user read the cells of these fields (by field; null: every field) as the row holds them.
+    void shown(qint64 key, const QVariant* row, const std::vector<char>* fields = nullptr);
+    // The row joined a selection: its judged cells without a base (a row with none: every cell)
+    // take the row as stored now; taken (by field) tells which did. False: the row had no base.
+    bool joined(qint64 key, const QVariant* stored, std::vector<char>& taken);
+    // The row, whose every cell has a base, joined a selection: a rollback of a write of it later
+    // bases it on what is stored then, as it does a row shown.
+    void joined(qint64 key);
+    // Written here: what the write left, read again within its unit (null: stored no more).
+    void written(qint64 key, const QVariant* row);
+    // Written here, known by its cells' digests alone (an added row no window holds).
+    void written(qint64 key, const quint64* digests);
+    // Writes here within a unit or savepoint that rolled back: each row takes what is stored now
+    // (stored gives it; false, or a failure: stored no more). A row also written before the
+    // savepoint stays written here; a row that was neither shown nor written before has no base
+    // any more (its windows read it again), without a read.
+    void writesRolledBack(const std::vector<qint64>& keys, const std::function<bool(qint64 key)>& writtenBefore,
+                          const std::function<bool(qint64 key, std::vector<QVariant>& row)>& stored);
+    // The program's own change of a row (before and after, in the fields mapped): each cell based
+    // on what the change found takes what it left; a cell based on another workstation's value
+    // stays, so the row's write is refused.
+    void carry(qint64 key, const std::vector<QVariant>& before, const std::vector<QVariant>& after, const std::vector<char>& mapped);
     // The row left the rows (deleted here, its add rolled back).
     void forget(qint64 key);
     // After a re-read of the keys: only rows still among them keep anything.
     void keepOnly(const std::function<bool(qint64 key)>& among);
 
-    // Rows written here that no window held: the first window to fetch one takes it as written.
-    bool hasWhole() const { return !mWhole.empty(); }
-    const std::vector<QVariant>* whole(qint64 key) const;
-    void dropWhole(qint64 key) { mWhole.erase(key); }
-    // The windows read the rows as stored now.
-    void dropWholeRows() { mWhole.clear(); }
-
-    // ---- The program's own changes of rows, noted within the statement that makes them ----
-    struct Change {
-        qint64 key = 0;
-        std::vector<QVariant> before; // the row as it stood, in the fields mapped (others Null)
-        std::vector<QVariant> after;  // and as the change left it
-        int level = 0;                // the savepoint level it was made at
-        quint64 statement = 0;
-    };
-    bool changeNoted(qint64 key) const { return mLastChange.count(key) != 0; }
-    void noteChange(Change change);
-    bool hasChanges() const { return !mChanges.empty(); }
-    // The notes of a failed statement, of a level rolled back, or all of them go.
-    void dropChangesOf(quint64 statement);
-    void dropChangesFrom(int level);
-    void dropChanges();
-    // The unit ended committed: the notes, in the order made, for the windows to take and the
-    // bases to carry (carry), and none kept.
-    std::vector<Change> takeChanges();
-    // A row as held takes a change column by column: each mapped column that still holds what the
-    // change found takes what it left (a column another workstation changed keeps the value read).
-    // pending (an edit under way): its columns not typed (typed[i] 0) take the change too.
-    void take(const Change& change, QVariant* row, QVariant* pending = nullptr, const char* typed = nullptr) const;
-    // The row kept whole takes the change, and the row's base follows it: based on the row as held
-    // (held: as a window held it before the windows took the change; none: as kept whole), it
-    // becomes that row with the change taken; based on the row as it stood, it becomes the row as
-    // the change left it. Otherwise (another workstation's change in it) it stays, and the row's
-    // write is refused.
-    void carry(const Change& change, const QVariant* held);
+    // Rows a write or check refused (3197): after the message they take the row as stored then,
+    // at the next re-read (takeRefused, then rebase), so the next try goes.
+    void refused(qint64 key) { mRefused.push_back(key); }
+    bool hasRefused() const { return !mRefused.empty(); }
+    std::vector<qint64> takeRefused() { return std::exchange(mRefused, {}); }
+    // Every cell of the row takes these values.
+    void rebase(qint64 key, const QVariant* stored);
 
 private:
-    struct Base {
-        quint64 digest = 0;
-        bool kept = false;    // kept as shown
-        bool written = false; // written here
+    enum : unsigned char { WrittenHere = 1, Seen = 2 };
+    struct Entry {
+        quint32 slot;
+        unsigned char flags;
     };
     std::vector<char> mCompared;
-    std::vector<char> mMapped;
-    std::unordered_map<qint64, Base> mBases;
-    // Bases of rows added here known by their digest alone (written here, not kept), by runs of
-    // keys in the order added: a bulk add is one run, 8 bytes a row without a node of its own. Any
-    // other step on such a row first moves it to mBases (takeAdded). A digest 0: moved or gone.
+    std::vector<size_t> mFieldOfCell;
+    std::vector<char> mJudged;
+    std::vector<std::pair<const void*, std::vector<char>>> mViewers;
+    // Each row's cells, cells() to a slot; freed slots are used again.
+    std::unordered_map<qint64, Entry> mRows;
+    std::vector<quint64> mCells;
+    std::vector<quint32> mFree;
+    quint64* cellsOf(const Entry& e) { return mCells.data() + static_cast<size_t>(e.slot) * cells(); }
+    const quint64* cellsOf(const Entry& e) const { return mCells.data() + static_cast<size_t>(e.slot) * cells(); }
+    // The row's entry, made (cells without a base) when it has none.
+    Entry& entry(qint64 key);
+    void erase(std::unordered_map<qint64, Entry>::iterator it);
+    bool agreeCells(const quint64* base, const QVariant* values) const;
+    // Rows added here known by their digests alone (written here, nothing else), by runs of keys in
+    // the order added: a bulk add is one run, cells() digests a row without a node of its own. Any
+    // other step on such a row first moves it to mRows (takeAdded). A first digest 0: moved or gone.
     struct AddedRun {
         qint64 first;
         size_t count;
-        size_t at; // its first digest in mAddedDigests
+        size_t at; // its first row in mAddedCells (rows of cells() digests)
     };
     std::vector<AddedRun> mAddedRuns;
-    std::deque<quint64> mAddedDigests;
+    std::deque<quint64> mAddedCells;
     size_t mAddedLive = 0;
-    const quint64* added(qint64 key) const;
-    quint64* added(qint64 key) { return const_cast<quint64*>(std::as_const(*this).added(key)); }
+    // The row's first digest in mAddedCells, or -1.
+    std::ptrdiff_t added(qint64 key) const;
     // false: the key is not past the last one added.
-    bool appendAdded(qint64 key, quint64 digest);
+    bool appendAdded(qint64 key, const quint64* digests);
     void takeAdded(qint64 key);
-    void dropAdded(quint64& digest);
-    std::unordered_map<qint64, std::vector<QVariant>> mWhole;
-    std::vector<Change> mChanges;
-    std::unordered_map<qint64, size_t> mLastChange; // the latest of a row's changes noted
-    void indexChanges();
+    void dropAdded(std::ptrdiff_t at);
+    std::vector<qint64> mRefused;
 };
 
 } // namespace platform::engine::detail

@@ -303,6 +303,50 @@ void DataControl::takeRows(std::optional<eng::Recordset> rows)
 {
     mRs = nullptr;
     mRead = rows ? std::make_unique<eng::ReadRecordset>(std::move(*rows), mRs) : nullptr;
+    declareShownFields();
+}
+
+void DataControl::declareShownFields()
+{
+    if (!mRs || mMirrorOf || mRs->type() == eng::dbOpenForwardOnly)
+        return;
+    QList<int> fields;
+    try {
+        for (const auto& b : mBindings) {
+            if (b->widget && !b->field.isEmpty())
+                fields.append(mRs->fieldIndex(b->field));
+        }
+    } catch (const eng::RaisedError&) {
+        // A field the rows lack: its box shows nothing of them.
+    }
+    try {
+        mRs->showFields(this, fields);
+    } catch (const eng::RaisedError&) {
+        // Rows closed meanwhile: nothing to judge.
+    }
+}
+
+bool DataControl::boxInSight(const QWidget* box)
+{
+    return box && box->isVisible() && !box->visibleRegion().isEmpty() && !box->window()->isMinimized();
+}
+
+void DataControl::boxesShown(const QList<const QWidget*>& boxes)
+{
+    if (!mRs || mMirrorOf || mNewRowShown || mRs->type() == eng::dbOpenForwardOnly || mRs->editMode() != eng::dbEditNone ||
+        mRs->bof() || mRs->eof())
+        return;
+    QList<int> fields;
+    try {
+        for (const auto& b : mBindings) {
+            if (b->widget && !b->field.isEmpty() && boxes.contains(b->widget) && boxInSight(b->widget) && !mRow.boxChanged(b->box))
+                fields.append(mRs->fieldIndex(b->field));
+        }
+        if (!fields.isEmpty())
+            mRs->shownAgain(fields);
+    } catch (const eng::RaisedError&) {
+        // A row deleted elsewhere shows empty; its write reports it.
+    }
 }
 
 const eng::ReadRecordset& DataControl::recordset() const
@@ -718,13 +762,16 @@ void DataControl::showAll()
         fillBinding(*b);
     // The record shown is held as it was read, as a grid bound here painted it (its clone holds it
     // until the grid reads its rows anew): its edit and delete compare with what the user saw.
-    // Shown in bound boxes the user sees, it is what the user saw of it from now on (a record
-    // read again after the multi-user message, then saved again, is judged by what shows now).
+    // Shown in bound boxes the user sees, it is what the user saw of it from now on, box by box
+    // (a record read again after the multi-user message, then saved again, is judged by what shows
+    // now); a box on a page not shown keeps what was shown or written before, until it is shown.
     if (mRs && mRs->editMode() == eng::dbEditNone && !mRs->bof() && !mRs->eof() && mRs->fieldCount() > 0) {
         try {
             mRs->value(0);
-            if (std::ranges::any_of(mBindings, [](const auto& b) { return b->widget && !b->field.isEmpty() && b->widget->isVisible(); }))
-                mRs->shownAgain();
+            QList<const QWidget*> boxes;
+            for (const auto& b : mBindings)
+                boxes.append(b->widget);
+            boxesShown(boxes);
         } catch (const eng::RaisedError&) {
             // A row deleted elsewhere shows empty; its write reports it.
         }
@@ -1079,6 +1126,13 @@ void DataControl::bindField(QWidget* widget, const QString& field)
     mBindings.append(b);
     takeBackOnEscIn(widget);
     fillBinding(*b);
+    // A box coming into sight (its page shown) shows the record's value from then on.
+    if (!mSightWatched.contains(widget)) {
+        mSightWatched.insert(widget);
+        widget->installEventFilter(this);
+        connect(widget, &QObject::destroyed, this, [this, widget] { mSightWatched.remove(widget); });
+    }
+    declareShownFields();
 }
 
 // Any change of the value counts, typed or assigned by code, except the control's own filling and
@@ -1122,6 +1176,7 @@ void DataControl::unbindField(QWidget* widget)
             delete mBindings[i]->relay.data();
             RowRecord::setBoxChanged(mBindings[i]->box, false);
             mBindings.removeAt(i);
+            declareShownFields();
             for (auto it = mEscBoxes.begin(); it != mEscBoxes.end(); ++it) {
                 if (*it == widget) {
                     it.key()->removeEventFilter(this);
@@ -1208,14 +1263,28 @@ QList<QWidget*> DataControl::boundWidgets() const
 // itself.
 bool DataControl::eventFilter(QObject* watched, QEvent* event)
 {
+    const bool bound = mSightWatched.contains(watched);
+    if (bound && event->type() == QEvent::Show)
+        boxComesIntoSight(static_cast<QWidget*>(watched));
     if (const auto box = mEscBoxes.constFind(watched); box != mEscBoxes.constEnd()) {
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && *box)
             return escapeIn();
         return QWidget::eventFilter(watched, event);
     }
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+    if (!bound && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick))
         pressedAt(static_cast<QMouseEvent*>(event), static_cast<QWidget*>(watched));
     return QWidget::eventFilter(watched, event);
+}
+
+void DataControl::boxComesIntoSight(QWidget* box)
+{
+    for (const auto& b : mBindings) {
+        if (b->widget != box || b->field.isEmpty() || mRow.boxChanged(b->box) || !mRs || mNewRowShown || mRs->editMode() != eng::dbEditNone)
+            continue;
+        // What it shows is the record as read now, and that is what the user reads.
+        fillBinding(*b);
+        boxesShown({box});
+    }
 }
 
 void DataControl::mousePressEvent(QMouseEvent* event)

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -366,6 +367,14 @@ private:
     void editAgain(int mode);
     void discardAll();
     void showAll();
+    // The fields of the bound boxes, told to the rows: only those are judged against what the boxes
+    // showed (Recordset::showFields).
+    void declareShownFields();
+    // The current record shown in these boxes: those in sight, holding no change, show their fields.
+    void boxesShown(const QList<const QWidget*>& boxes);
+    static bool boxInSight(const QWidget* box);
+    void boxComesIntoSight(QWidget* box);
+    QSet<QObject*> mSightWatched; // bound boxes watched for coming into sight
     bool moveBy(int action, const std::function<void()>& move);
     void requireWritable(const char* operation) const;
     void updateButtons();

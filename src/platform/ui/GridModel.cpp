@@ -51,9 +51,13 @@ eng::ReadRecordset* GridModel::reader() const
     DataControl* dc = mGrid->dataControl();
     if (!dc || !dc->hasRecordset())
         return nullptr;
-    if (!mClone)
+    bool fresh = false;
+    if (!mClone) {
         mClone = dc->cloneRecordset();
+        fresh = true;
+    }
     if (!mFieldsKnown) {
+        fresh = true;
         mFieldIndex.assign(static_cast<size_t>(mColumns.count()), -1);
         mFieldType.assign(static_cast<size_t>(mColumns.count()), 0);
         for (int c = 0; c < mColumns.count(); ++c) {
@@ -70,7 +74,25 @@ eng::ReadRecordset* GridModel::reader() const
         }
         mFieldsKnown = true;
     }
+    if (fresh)
+        declareShownFields();
     return &*mClone;
+}
+
+void GridModel::declareShownFields() const
+{
+    if (!mClone || !mFieldsKnown)
+        return;
+    QList<int> fields;
+    for (int c = 0; c < mColumns.count() && c < static_cast<int>(mFieldIndex.size()); ++c) {
+        if (const int f = mFieldIndex[static_cast<size_t>(c)]; f >= 0 && mColumns.column(c)->visible())
+            fields.append(f);
+    }
+    try {
+        mClone->showFields(this, fields);
+    } catch (const eng::RaisedError&) {
+        // Rows closed meanwhile: nothing to judge.
+    }
 }
 
 void GridModel::readAgainAfterTheJob() const
@@ -211,7 +233,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     const int col = index.column();
     const GridColumn* column = mColumns.column(col);
     const RowEdit* edit = row == mGrid->row() ? rowEdit() : nullptr;
-    // Reading a cell shows nothing to anybody: only the grid's paint in sight does (rowShown).
+    // Reading a cell shows nothing to anybody: only the grid's paint in sight does (cellShown).
     auto value = [&]() -> QVariant {
         QVariant v;
         if (edit && edit->pendingCell(col, &v))
@@ -280,7 +302,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     }
 }
 
-void GridModel::rowShown(int row) const
+void GridModel::cellShown(int row, int column) const
 {
     if (row >= mRows)
         return;
@@ -291,8 +313,10 @@ void GridModel::rowShown(int row) const
         return;
     if (!seek(row))
         return;
+    if (column < 0 || column >= static_cast<int>(mFieldIndex.size()) || mFieldIndex[static_cast<size_t>(column)] < 0)
+        return;
     try {
-        mClone->shownAgain();
+        mClone->shownAgain({mFieldIndex[static_cast<size_t>(column)]});
     } catch (const eng::RaisedError&) {
         // Judged as last shown.
     }

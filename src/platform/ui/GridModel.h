@@ -64,11 +64,14 @@ public:
     // The stored value of a column in a row (the field's value; unbound columns: the fetch callback).
     QVariant storedValue(int row, int column) const;
     engine::Bookmark bookmarkAt(int row) const;
-    // The row was painted in sight: what it showed, as read, is what its write is judged by from
-    // now on where that matters (a selected row, a row written here: Recordset::shownAgain). No
-    // read of the model (data(), a measure, a size hint, an accessibility query) tells this, nor
-    // a paint of the current row while its edit is open (a cell in edit, a change pending).
-    void rowShown(int row) const;
+    // A cell of the row was painted readably (whole, in sight): what it showed, as read, is what the
+    // row's write is judged by from now on (Recordset::shownAgain), cell by cell. No read of
+    // the model (data(), a measure, a size hint, an accessibility query) tells this, nor a paint of
+    // the current row while its edit is open (a cell in edit, a change pending).
+    void cellShown(int row, int column) const;
+    // The fields the grid's visible bound columns show, told to its rows: only those are judged
+    // against what the grid showed (Recordset::showFields).
+    void declareShownFields() const;
     int rowOfBookmark(const engine::Bookmark& bookmark) const;
     // The field type of a column's data field (0 when unbound or unknown).
     int fieldType(int column) const;

@@ -189,12 +189,10 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         if (c->button() && index.row() == mGrid->row() && index.column() == mGrid->col())
             paintGridCellButton(painter, option.rect);
     }
-    // A row painted in sight is what the user saw of it, as the cell just painted read it (told
-    // once a paint, though each of its cells is painted).
-    if (index.row() != mGrid->mLastRowShown && mGrid->mPaintingInSight.intersects(option.rect)) {
-        mGrid->mLastRowShown = index.row();
-        mGrid->mModel->rowShown(index.row());
-    }
+    // A cell painted whole in sight is what the user read of it, as the cell just painted read it
+    // (told at once: the rows read for the next cells may move the window that holds it).
+    if (mGrid->cellReadable(option.rect))
+        mGrid->mModel->cellShown(index.row(), index.column());
 }
 
 // A column of coded values that mean met (GridColumn::setTickedValues): the cell's ground, then
@@ -516,6 +514,7 @@ void RecordGrid::columnsChanged(GridColumns::View::Change change)
     case GridColumns::View::Change::Field: mModel->columnsChanged(); break;
     case GridColumns::View::Change::Look:
         applyColumnWidths();
+        mModel->declareShownFields(); // a column shown or hidden
         mModel->headerChanged();
         viewport()->update();
         break;
@@ -1234,8 +1233,23 @@ void RecordGrid::paintEvent(QPaintEvent* event)
     // What the user sees: the rows area of a shown window, where no parent cuts it off.
     const QRegion sight = window()->isMinimized() ? QRegion() : viewport()->visibleRegion();
     const QScopedValueRollback inSight(mPaintingInSight, sight);
-    const QScopedValueRollback lastRow(mLastRowShown, -1);
     QTableView::paintEvent(event);
+}
+
+bool RecordGrid::cellReadable(const QRect& cell) const
+{
+    if (cell.isEmpty() || mPaintingInSight.isEmpty())
+        return false;
+    QRect read = cell;
+    const QRect area = viewport()->rect();
+    if (cell.width() > area.width()) {
+        read = cell.intersected(QRect(area.left(), cell.top(), area.width(), cell.height()));
+        if (read.width() != area.width() || read.height() != cell.height())
+            return false;
+    }
+    if (mPaintingInSight.rectCount() == 1)
+        return mPaintingInSight.boundingRect().contains(read);
+    return QRegion(read).subtracted(mPaintingInSight).isEmpty();
 }
 
 bool RecordGrid::viewportEvent(QEvent* event)

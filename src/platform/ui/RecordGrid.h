@@ -190,7 +190,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    // Only its delegate's paint of a row in sight tells the row as shown (GridModel::rowShown).
+    // Only its delegate's paint of a cell whole in sight tells the cell as shown (GridModel::cellsShown).
     void paintEvent(QPaintEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -307,10 +307,11 @@ private:
     GridRowSelection mRowSelection{mSelection, mPosition};
     bool mHighlightsCurrentRow = false;
     engine::SqlFragment mRowsRead; // the source the shown rows were read from, for telling a re-read
-    // During a paint: the part of the rows area the user sees (none in a hidden or minimized
-    // window), and the row told as shown last.
+    // During a paint: the part of the rows area the user sees (none in a hidden or minimized window).
     QRegion mPaintingInSight;
-    int mLastRowShown = -1;
+    // A cell painted at this place can be read: its full height in sight, and its full width or,
+    // for a cell wider than the rows area, the rows area's full width.
+    bool cellReadable(const QRect& cell) const;
     QString mErrorText;
 
     std::function<RowEdit::DeleteSteps()> mDeleteSteps;

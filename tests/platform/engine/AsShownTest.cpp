@@ -174,22 +174,22 @@ TEST_F(AsShown, EveryRowOfABulkWriteIsJudgedByWhatItLeft)
         const int counted = storedRow(unchanged).section(u'|', 1).toInt();
         EXPECT_EQ(writeAgain(rows.at(199)), 0);
         EXPECT_EQ(storedRow(unchanged), QStringLiteral("again|%1").arg(counted + 1));
-        // A delete is judged so too, read again or not (as the handler of the refusal reads it);
-        // shown again as read (bound boxes, a grid in sight), it goes.
+        // A delete is judged so too, as long as nothing reads the rows again; read again after
+        // the refusal (its handler's re-read, once the user was told), the row is judged by what
+        // is stored then, and the next try goes.
+        EXPECT_EQ(errorOf([&] { rs.deleteRecords({rows.at(150)}); }), 3197);
         EXPECT_EQ(errorOf([&] { rs.deleteRecords({rows.at(150)}); }), 3197);
         rs.dropFetched();
-        EXPECT_EQ(errorOf([&] { rs.deleteRecords({rows.at(150)}); }), 3197);
         rs.setBookmark(rows.at(150));
         EXPECT_EQ(shownRow(rs), theirsLeft);
-        rs.shownAgain();
         EXPECT_EQ(errorOf([&] { rs.deleteRecords({rows.at(150)}); }), 0);
     }
 }
 
 // Rows a grid keeps selected are judged by what it showed of them, whether or not a window still
 // holds them: a delete of several refuses all when one changed elsewhere, a check before a
-// statement writes them refuses, and a window that fetched the row again meanwhile changes nothing,
-// nor does reading them again (dropFetched); painted again as read, they go.
+// statement writes them refuses, and a window that fetched the row again meanwhile changes nothing;
+// painted again as read, or read again after the refusal, they go.
 TEST_F(AsShown, SelectedRowsOutOfSightAreJudgedAsShown)
 {
     enum class Act { DeleteAll, Check };
@@ -228,14 +228,65 @@ TEST_F(AsShown, SelectedRowsOutOfSightAreJudgedAsShown)
             EXPECT_EQ(attempt(), 3197);
             EXPECT_EQ(storedRow(1), QStringLiteral("evaluated anew|1"));
             EXPECT_EQ(storedRow(40), QStringLiteral("row 40|0"));
-            rs.dropFetched();
-            EXPECT_EQ(attempt(), 3197);
-            grid.setBookmark(first);
-            EXPECT_EQ(shownRow(grid), QStringLiteral("evaluated anew|1"));
-            grid.shownAgain();
+            // Painted again as read, they go; or, refused, read again (the handler's re-read once
+            // the user was told): every row of the refused selection as stored then.
+            if (fetchedAgain) {
+                grid.setBookmark(first);
+                EXPECT_EQ(shownRow(grid), QStringLiteral("evaluated anew|1"));
+                grid.shownAgain();
+            } else {
+                rs.dropFetched();
+            }
             EXPECT_EQ(attempt(), 0);
             EXPECT_EQ(theirs.lookup("SELECT count(*) FROM t WHERE id IN (1, 40)").toInt(), act == Act::DeleteAll ? 0 : 2);
             freshRows();
+        }
+    }
+}
+
+// A savepoint rolled back takes back only its own writes: a row written in the unit before the
+// savepoint, written again inside it, keeps the base its earlier write gave it (as stored after the
+// rollback), so another workstation's change after the commit is refused; a row written only inside
+// the savepoint has no base of a write any more; nothing changed elsewhere, the write goes.
+TEST_F(AsShown, ASavepointRolledBackTakesBackOnlyItsOwnWrites)
+{
+    const struct {
+        const char* name;
+        bool writtenBefore;
+        bool elsewhere;
+        int error;
+    } cases[] = {
+        {"written before the savepoint, changed elsewhere", true, true, 3197},
+        {"written before the savepoint, unchanged elsewhere", true, false, 0},
+        {"written only inside it, changed elsewhere (read again since)", false, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshRows();
+        Recordset rs = mine.openRecordset("SELECT * FROM t ORDER BY id");
+        Workspace ws = mine.workspace();
+        const auto write = [&](const QString& text) {
+            rs.setAbsolutePosition(1);
+            rs.edit();
+            rs.setValue(QStringLiteral("b"), text);
+            rs.update();
+        };
+        ws.beginTrans();
+        if (c.writtenBefore)
+            write(QStringLiteral("first"));
+        ws.beginTrans();
+        write(QStringLiteral("inside"));
+        ws.rollback();
+        ws.commitTrans();
+        const QString left = storedRow(2);
+        EXPECT_EQ(left.section(u'|', 0, 0), c.writtenBefore ? "first" : "row 2");
+        if (c.elsewhere)
+            theirs.execute("UPDATE t SET n = 77 WHERE id = 2");
+        rs.dropFetched();
+        EXPECT_EQ(errorOf([&] { write(QStringLiteral("again")); }), c.error);
+        EXPECT_EQ(storedRow(2).section(u'|', 0, 0), c.error == 0 ? "again" : "first");
+        if (c.elsewhere) {
+            EXPECT_EQ(storedRow(2).section(u'|', 1), c.error == 0 ? "78" : "77");
         }
     }
 }
@@ -309,14 +360,14 @@ TEST_F(AsShown, ReadingAgainTakesNoChangeMadeElsewhereIn)
 // Random sequences of what screens do with one recordset (a data control), a clone that pages
 // through the rows (a grid) and short-lived clones (finds), against a small model of each row's
 // base: what this workstation last showed of it (the grid painting it in sight, bound boxes
-// showing the current record) or wrote, whichever came last, kept for a selected row (from when it
-// was first selected, as first read, in sight or not) and a row written here. Every write, delete
-// and check is refused exactly when the row as stored differs from its base, or from what the
-// recordset read of it (its current row), or is stored no more; nothing else is refused, and no row
-// is written over a change nobody here saw. The grid also reads rows without painting them (a
-// measure), rows are selected out of sight, and the rows are read again (after the program's own
-// statement, afresh, after a refusal) while a selected or written row is out of sight: none of
-// these moves a base.
+// showing the current record) or wrote, whichever came last; a row selected without having been
+// shown takes what is stored then. Every write, delete and check is refused exactly when the row
+// as stored differs from its base, or from what the recordset read of it (its current row), or is
+// stored no more; nothing else is refused, and no row is written over a change nobody here saw.
+// The grid also reads rows without painting them (a measure), rows are selected out of sight, and
+// the rows are read again (after the program's own statement, afresh) while a selected or written
+// row is out of sight: none of these moves a base, but a re-read after a refusal bases the refused
+// rows on what is stored then.
 TEST_F(AsShown, RandomSequencesMatchTheModel)
 {
     for (const quint32 seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
@@ -332,6 +383,8 @@ TEST_F(AsShown, RandomSequencesMatchTheModel)
         QHash<qint64, QString> base;
         std::set<qint64> selected;
         std::set<qint64> written;
+        std::set<qint64> shownHere; // based on a showing (a paint, a selection, a refusal's re-read)
+        std::set<qint64> refusedRows;
         QHash<qint64, QSet<QString>> held;
         int refused = 0;
         int done = 0;
@@ -353,11 +406,11 @@ TEST_F(AsShown, RandomSequencesMatchTheModel)
             seen.insert(id, shown);
             return id;
         };
-        // Shown to the user: a row with a base takes what showed.
+        // Shown to the user: the row takes what showed.
         const auto show = [&](Recordset& reader, qint64 id) {
             reader.shownAgain();
-            if (base.contains(id))
-                base.insert(id, seen.value(id));
+            base.insert(id, seen.value(id));
+            shownHere.insert(id);
         };
         // The current row's write compares with what was read of it, and with its base.
         const auto changedSince = [&](qint64 id, const QString& now) {
@@ -373,17 +426,18 @@ TEST_F(AsShown, RandomSequencesMatchTheModel)
             base.remove(id);
             selected.erase(id);
             written.erase(id);
+            shownHere.erase(id);
         };
-        // Writes within a unit that rolled back: a selected row is based on what is stored now, a
+        // Writes within a unit that rolled back: a row shown here is based on what is stored now, a
         // row only written has no base; the windows read them again.
         const auto rolledBack = [&](const QList<qint64>& ids) {
             for (const qint64 id : ids) {
                 seen.remove(id);
                 written.erase(id);
-                if (selected.count(id)) {
+                if (shownHere.count(id)) {
                     const QString now = stored(id);
                     if (now.isEmpty())
-                        base.remove(id);
+                        forget(id);
                     else
                         base.insert(id, now);
                 } else {
@@ -391,22 +445,38 @@ TEST_F(AsShown, RandomSequencesMatchTheModel)
                 }
             }
         };
-        // The rows read again: no base moves. Afresh (requery), rows gone elsewhere leave the set,
-        // and the grid reads the rows read afresh.
+        // A write or check refused these rows: the next re-read bases them on what is stored then.
+        const auto refusedAll = [&](const auto& ids) {
+            for (const qint64 id : ids)
+                refusedRows.insert(id);
+        };
+        // The rows read again: no base moves but a refused row's. Afresh (requery), rows gone
+        // elsewhere leave the set, and the grid reads the rows read afresh.
         const auto readAgain = [&](bool afresh) {
             if (!afresh) {
                 rs.dropFetched();
-                seen.clear();
-                return;
+            } else {
+                rs.requery();
+                grid = rs.clone();
+                pick = rs.clone();
             }
-            rs.requery();
-            grid = rs.clone();
-            pick = rs.clone();
             seen.clear();
             for (const qint64 id : QList<qint64>(base.keyBegin(), base.keyEnd())) {
-                if (rs.positionOf(Bookmark{id, true}) < 0)
+                if (afresh && rs.positionOf(Bookmark{id, true}) < 0)
                     forget(id);
             }
+            for (const qint64 id : refusedRows) {
+                if (rs.positionOf(Bookmark{id, true}) < 0)
+                    continue;
+                const QString now = stored(id);
+                if (now.isEmpty()) {
+                    forget(id);
+                } else {
+                    base.insert(id, now);
+                    shownHere.insert(id);
+                }
+            }
+            refusedRows.clear();
         };
         // Half the time a row touched lately (selected, written here): where the sequences meet.
         QList<qint64> touched;
@@ -482,6 +552,8 @@ TEST_F(AsShown, RandomSequencesMatchTheModel)
                         expectJudged(error, changed, "a write of many in one unit");
                         if (error == 0)
                             wrote.append(id);
+                        else if (error == 3197)
+                            refusedAll(QList<qint64>{id});
                     }
                     if (error == 0)
                         tx.commit();
@@ -523,17 +595,25 @@ TEST_F(AsShown, RandomSequencesMatchTheModel)
                 if (!find.currentDeleted())
                     observe(find);
             } else if (what < 44) { // rows selected (clicked in sight, or out of sight) or let go
-                // The grid says so at each change of its selection: a row let go and selected
-                // again is based anew as first read then.
+                // The grid says so at each change of its selection: a row joining without a base
+                // is based on what is stored then, and the windows hold it so; one let go keeps its.
                 std::set<qint64> kept;
                 const auto keep = [&] {
                     QList<Bookmark> rows;
                     for (const qint64 id : kept)
                         rows.append(Bookmark{id, true});
                     rs.keepAsShown(rows);
-                    for (const qint64 id : selected) {
-                        if (!kept.count(id) && !written.count(id))
-                            base.remove(id);
+                    for (const qint64 id : kept) {
+                        if (base.contains(id)) {
+                            shownHere.insert(id);
+                            continue;
+                        }
+                        const QString now = stored(id);
+                        if (now.isEmpty())
+                            continue;
+                        base.insert(id, now);
+                        seen.insert(id, now);
+                        shownHere.insert(id);
                     }
                     selected = kept;
                 };
@@ -545,7 +625,7 @@ TEST_F(AsShown, RandomSequencesMatchTheModel)
                 const int more = static_cast<int>(random.bounded(3u));
                 for (int i = 0; i < more; ++i) {
                     // Clicked, it is painted in sight; selected by Shift or by code out of sight, it is
-                    // taken as a window holds it, else as stored (as a clone of its own reads it).
+                    // taken as last painted, else as stored then (not as a window holds it).
                     const bool inSight = random.bounded(2u) == 0;
                     Recordset probe = rs.clone();
                     Recordset& reader = inSight ? grid : probe;
@@ -557,8 +637,6 @@ TEST_F(AsShown, RandomSequencesMatchTheModel)
                         show(reader, id);
                     if (!kept.count(id)) {
                         kept.insert(id);
-                        if (!base.contains(id))
-                            base.insert(id, seen.value(id));
                         keep();
                     }
                 }
@@ -604,6 +682,8 @@ TEST_F(AsShown, RandomSequencesMatchTheModel)
                     EXPECT_EQ(stored(id), before);
                     if (error == 0)
                         rolledBack({id});
+                    else if (error == 3197)
+                        refusedAll(QList<qint64>{id});
                     readAgain(false); // the refusal's handler, or the rolled-back unit's re-read
                 } else {
                     EXPECT_EQ(stored(id), QStringLiteral("mine %1|%2").arg(step).arg(before.section(u'|', 1).toInt() + 1));
@@ -621,6 +701,8 @@ TEST_F(AsShown, RandomSequencesMatchTheModel)
                             rs.update();
                         });
                         expectJudged(again, changedSince(id, now), "update after an update");
+                        if (again == 3197)
+                            refusedAll(QList<qint64>{id});
                         if (again != 0)
                             readAgain(false);
                         else
@@ -643,6 +725,8 @@ TEST_F(AsShown, RandomSequencesMatchTheModel)
                 const bool changed = changedSince(id, stored(id));
                 const int error = errorOf([&] { rs.deleteRecord(); });
                 expectJudged(error, changed, "delete");
+                if (error == 3197)
+                    refusedAll(QList<qint64>{id});
                 if (error != 0)
                     readAgain(false);
                 else
@@ -659,6 +743,8 @@ TEST_F(AsShown, RandomSequencesMatchTheModel)
                 if (error != 0) {
                     EXPECT_EQ(theirs.lookup("SELECT count(*) FROM t").toString(), before) << "all or none";
                     ++baseRefused;
+                    if (error == 3197)
+                        refusedAll(selected);
                     readAgain(false);
                 } else {
                     for (const qint64 id : std::set<qint64>(selected))
@@ -681,6 +767,8 @@ TEST_F(AsShown, RandomSequencesMatchTheModel)
                 expectJudged(error, changed, "propagation over the selected rows");
                 if (error != 0) {
                     ++baseRefused;
+                    if (error == 3197)
+                        refusedAll(selected);
                 } else {
                     // The program's own change is carried into the bases.
                     for (const qint64 id : selected)

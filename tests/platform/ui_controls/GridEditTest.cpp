@@ -605,8 +605,9 @@ TEST_F(ControlsFixture, ARowChangedElsewhereSinceTheGridShowedItIsNotDeleted)
         db.execute("DELETE FROM tbl_codes");
         db.executeScript(QString::fromUtf8(kSchema).section(QLatin1Char(';'), 1));
         dat->refresh();
-        for (int row = 0; row < 4; ++row)
-            grid->cellText(row, "Name"); // painted
+        GridInWindow shown(grid.get(), {});
+        QCoreApplication::processEvents();
+        grid->grab(); // every row painted whole
         if (!c.whileAsked && *c.elsewhere)
             theirs.execute(engine::SqlFragment(c.elsewhere));
         grid->selection().clear();
