@@ -11,6 +11,7 @@
 #include "platform/runtime/EndSignals.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/HeldLock.h"
+#include "platform/ui/LongJob.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Terminator.h"
 #include "platform/ui/Timer.h"
@@ -315,6 +316,9 @@ RunResult Runner::run()
     // The signals' own end, when a scenario installed the program's answer to them.
     rt::gEndSignals_Install({});
     rt::gEnd_Reset();
+    // A watch or a signal a scenario set on the long jobs ends with it.
+    ui::LongJob::setAfterTurn({});
+    ui::LongJob::setTurnInterval(100);
     platform::registry::setStorePath(QString());
     rt::Clock::useRealTime();
     m_recorder.setFailureCallback({});

@@ -6,6 +6,7 @@
 #include "platform/engine/RowLedger.h"
 #include "platform/engine/SqlFragment.h"
 #include "platform/runtime/Clock.h"
+#include "platform/runtime/EndSignals.h"
 #include "platform/runtime/SharedFiles.h"
 
 #include <QDir>
@@ -173,6 +174,20 @@ sqlite3*& turningConnection()
 {
     static sqlite3* turning = nullptr;
     return turning;
+}
+
+int& unitsStopAtEnd()
+{
+    thread_local int jobs = 0;
+    return jobs;
+}
+
+bool unitStoppedByEnd() { return unitsStopAtEnd() > 0 && runtime::gbEnd_Requested(); }
+
+QString interruptedDescription()
+{
+    return standardDescription(err::InvalidArgument) + QStringLiteral(" (") + QString::fromUtf8(sqlite3_errstr(SQLITE_INTERRUPT)) +
+           QLatin1Char(')');
 }
 
 void setSpillBytes(sqlite3* db, qint64 bytes)
@@ -730,6 +745,9 @@ void Connection::bindAll(sqlite3_stmt* stmt, const QVariantList& values, int fir
 int Connection::step(sqlite3_stmt* stmt, const QString& source, Op op) const
 {
     ensureOpen(source);
+    // A job asked to end takes its unit no further: the unit rolls back.
+    if (txDepth > 0 && unitStoppedByEnd())
+        fail(err::InvalidArgument, interruptedDescription(), source);
     ++mStatement;
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW || rc == SQLITE_DONE) {

@@ -80,6 +80,14 @@ class Connection;
 // nothing else until the turn returns.
 sqlite3*& turningConnection();
 
+// How many long jobs of this thread let no unit of work go on once the program is asked to end
+// (EndStopsUnits): their next statement in a transaction, and their commit, fail as interrupted.
+int& unitsStopAtEnd();
+// Whether a unit of work of this thread is stopped now: a job runs and the end was asked for.
+bool unitStoppedByEnd();
+// The failure of a statement or commit the end stopped, as SQLite words an interrupted statement.
+QString interruptedDescription();
+
 // How many changed pages a transaction of `db` keeps in memory before it writes them to the file:
 // the engine's own measure (0 bytes) or the one given.
 void setSpillBytes(sqlite3* db, qint64 bytes = 0);

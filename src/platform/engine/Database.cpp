@@ -838,6 +838,9 @@ void Workspace::commitTrans()
     const QString where = QStringLiteral("Workspace.CommitTrans");
     if (!mState || mState->level == 0)
         mEngine->fail(err::NoTransaction, standardDescription(err::NoTransaction), where);
+    // A job asked to end commits nothing: its unit rolls back.
+    if (detail::unitStoppedByEnd())
+        mEngine->fail(err::InvalidArgument, detail::interruptedDescription(), where);
     const int level = mState->level;
     for (auto& c : mState->live()) {
         if (c->txDepth != level)

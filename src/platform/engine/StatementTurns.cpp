@@ -106,6 +106,10 @@ void StatementTurns::alsoCount(const QString& database, const QString& table)
     mState->others.append({database.toUtf8(), table.toUtf8()});
 }
 
+EndStopsUnits::EndStopsUnits() { ++detail::unitsStopAtEnd(); }
+
+EndStopsUnits::~EndStopsUnits() { --detail::unitsStopAtEnd(); }
+
 SpillEarly::SpillEarly(Database& db) : mHandle(db.conn("SpillEarly").handle())
 {
     detail::setSpillBytes(mHandle, qint64(48) << 20);

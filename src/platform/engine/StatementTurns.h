@@ -41,6 +41,18 @@ private:
     std::unique_ptr<State> mState;
 };
 
+// While one lives (a long job runs on this thread), the program asked to end
+// (runtime::gbEnd_Requested) takes no unit of work further: the next statement of a transaction
+// fails before it runs, as an interrupted statement fails, and so does a commit, so the unit rolls
+// back (the rollback runs). A job whose work is many short statements stops at its next one.
+class EndStopsUnits {
+public:
+    EndStopsUnits();
+    ~EndStopsUnits();
+    EndStopsUnits(const EndStopsUnits&) = delete;
+    EndStopsUnits& operator=(const EndStopsUnits&) = delete;
+};
+
 // While it lives, a transaction of this connection writes its changed pages to the file beyond
 // 48 MB instead of keeping up to half a gigabyte of them in memory until its commit: for a job of
 // millions of rows (an import, the deletion of a unit), whose memory would otherwise grow with it.

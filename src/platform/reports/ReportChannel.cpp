@@ -1,6 +1,7 @@
 #include "platform/reports/ReportChannel.h"
 
 #include "platform/runtime/LocalSocket.h"
+#include "platform/ui/LongJob.h"
 
 #include <QDataStream>
 #include <QDeadlineTimer>
@@ -106,7 +107,11 @@ void ReportChannelServer::mAccept()
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { mRead(socket); });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
             socket->deleteLater();
-            emit peerLeft();
+            // A preview writing its pages finishes them first: the window they come from stays.
+            if (ui::LongJob::running())
+                ui::LongJob::holdUntilEnd(this, [this] { emit peerLeft(); });
+            else
+                emit peerLeft();
         });
         mRead(socket);
     }
@@ -116,6 +121,12 @@ void ReportChannelServer::mRead(QLocalSocket* socket)
 {
     if (socket->property("zBusy").toBool())
         return; // a request runs: its progress reports read what comes
+    // A request that comes while a preview writes its pages (a PDF saved) waits for the last page:
+    // it would close that preview under the job.
+    if (ui::LongJob::running()) {
+        ui::LongJob::holdUntilEnd(socket, [this, socket] { mRead(socket); });
+        return;
+    }
     socket->setProperty("zBusy", true);
     do {
         mBuffer += socket->readAll();

@@ -29,6 +29,8 @@ public:
     using Handler = std::function<QVariantMap(const QVariantMap& request, const Progress& progress)>;
 
     // Only connections from process `peerPid` of this user are served; every other is closed unread.
+    // A request, and the program's leaving, that come while a long job of this process runs (a
+    // preview writing its pages) wait for the job's end.
     ReportChannelServer(QString name, qint64 peerPid, Handler handler, QObject* parent = nullptr);
     bool listen(QString* error = nullptr);
     int refusedConnections() const { return mRefused; }

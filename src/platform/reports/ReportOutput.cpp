@@ -1,6 +1,7 @@
 #include "platform/reports/ReportOutput.h"
 
 #include "platform/runtime/SharedFiles.h"
+#include "platform/ui/LongJob.h"
 #include "platform/ui/Prompts.h"
 
 #include <QDir>
@@ -205,6 +206,23 @@ QPushButton* toolButton(QWidget* parent, const char* name, const char* caption)
 
 QPointer<QWidget> gPreview;
 
+// Pages written from the preview (a PDF file, a printer) as the program's other long jobs run: the
+// pages told on the window's progress line, the window repainting and answering the window system
+// meanwhile, no click or key taken until the last page is out.
+bool pagesJob(ui::ProgressLine* line, const std::function<bool(const ReportDocument::Progress&)>& write)
+{
+    bool written = false;
+    {
+        ui::LongJob job(line->shower());
+        written = write([&job](int done, int pages) {
+            job.step(done, pages);
+            return true;
+        });
+    }
+    line->finish();
+    return written;
+}
+
 // A window's frame as the window manager has put it around the window (nothing before that).
 QMargins frameOf(const QWidget* window) { return gFrame_Between(window->frameGeometry(), window->geometry()); }
 
@@ -305,6 +323,7 @@ QWidget* showPreview(const ReportDocument& doc, const QRect& over, const QMargin
     tools->addStretch();
     auto* status = new QLabel(QStringLiteral("%1 page(s)").arg(doc.pageCount()), window);
     status->setObjectName(QStringLiteral("lblPages"));
+    auto* progress = new ui::ProgressLine(QStringLiteral("pages"), window);
     auto* scroll = new QScrollArea(window);
     auto* pages = new PreviewPages(doc);
     pages->setObjectName(QStringLiteral("pgPreview"));
@@ -318,6 +337,7 @@ QWidget* showPreview(const ReportDocument& doc, const QRect& over, const QMargin
     layout->addLayout(tools);
     layout->addWidget(scroll);
     layout->addWidget(status);
+    layout->addWidget(progress);
     const auto zoomTo = [pages, zoomText](double zoom) {
         pages->setZoom(zoom);
         zoomText->setText(QStringLiteral("%1%").arg(qRound(pages->zoom() * 100)));
@@ -325,17 +345,19 @@ QWidget* showPreview(const ReportDocument& doc, const QRect& over, const QMargin
     const auto zoomBy = [pages, zoomTo](double factor) { zoomTo(pages->zoom() * factor); };
     QObject::connect(zoomIn, &QPushButton::clicked, window, [zoomBy] { zoomBy(1.25); });
     QObject::connect(zoomOut, &QPushButton::clicked, window, [zoomBy] { zoomBy(0.8); });
-    QObject::connect(print, &QPushButton::clicked, window, [pages] {
+    QObject::connect(print, &QPushButton::clicked, window, [pages, progress] {
         if (QPrinterInfo::availablePrinterNames().isEmpty()) {
             ui::msgBox(QStringLiteral("No printer is defined for this computer: use Save as PDF."), ui::OKOnly | ui::Exclamation);
             return;
         }
+        // The pages' own copy (the rows are shared, not copied): the job needs nothing of the window.
+        const ReportDocument shown = pages->document();
         QPrinter printer;
-        if (!printDocument(pages->document(), printer))
+        if (!pagesJob(progress, [&](const ReportDocument::Progress& step) { return printDocument(shown, printer, step); }))
             ui::msgBox(QStringLiteral("The report could not be sent to the printer."), ui::OKOnly | ui::Critical);
     });
-    QObject::connect(save, &QPushButton::clicked, window, [pages] {
-        const ReportDocument& shown = pages->document();
+    QObject::connect(save, &QPushButton::clicked, window, [pages, progress] {
+        const ReportDocument shown = pages->document();
         const QString name = shown.definition().name + u'_' + shown.runDate().toString(QStringLiteral("yyyyMMdd")) +
                              QStringLiteral(".pdf");
         const QString proposed = QDir(gsPdf_SaveFolder()).filePath(name);
@@ -350,7 +372,7 @@ QWidget* showPreview(const ReportDocument& doc, const QRect& over, const QMargin
         if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
             path += QStringLiteral(".pdf");
         QString error;
-        if (!writePdf(shown, path, &error))
+        if (!pagesJob(progress, [&](const ReportDocument::Progress& step) { return writePdf(shown, path, &error, step); }))
             ui::msgBox(QStringLiteral("The report could not be written to '%1': %2").arg(path, error), ui::OKOnly | ui::Critical);
         else
             ui::msgBox(QStringLiteral("The report was saved to\n%1").arg(QDir::toNativeSeparators(path)), ui::OKOnly | ui::Information);

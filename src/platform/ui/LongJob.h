@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/engine/StatementTurns.h"
+
 #include <QPointer>
 #include <QProgressBar>
 #include <QString>
@@ -13,7 +15,9 @@ namespace platform::ui {
 // they repaint and can be moved. No click, key, wheel or close box reaches any window meanwhile (it
 // is dropped, not kept for later), and the program's timers hold their firings until the job ends,
 // so nothing else starts while it runs. The job reports how far it has come with step(); the count
-// reaches the window, and the event loop turns, every few tenths of a second at most.
+// reaches the window, and the event loop turns, every few tenths of a second at most. An end the
+// system asks for (a signal, read at a turn) stops the job: its next statement in a transaction, or
+// its commit, fails, and its work rolls back (engine::EndStopsUnits); the program ends after it.
 class LongJob {
 public:
     using Show = std::function<void(qint64 done, qint64 total)>;
@@ -43,6 +47,7 @@ public:
 
 private:
     void mTurnNow();
+    engine::EndStopsUnits mEndStops;
     Show mShow;
     qint64 mDone = 0;
     qint64 mTotal = 0;

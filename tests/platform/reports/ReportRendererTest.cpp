@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
+#include "platform/reports/ReportChannel.h"
 #include "platform/reports/ReportDocument.h"
 #include "platform/reports/ReportOutput.h"
+#include "platform/ui/LongJob.h"
 #include "platform/ui/Prompts.h"
 #include "support/HomeFolder.h"
 #include "support/PdfText.h"
 #include "support/QtPrinters.h"
 
 #include <QGuiApplication>
+#include <QDeadlineTimer>
+#include <QLocalSocket>
 #include <QPainter>
+#include <QProgressBar>
+#include <QThread>
 #include <QPointer>
 #include <QDir>
 #include <QLabel>
@@ -21,6 +27,7 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <memory>
 
 using namespace platform::reports;
 
@@ -440,6 +447,92 @@ TEST(ReportRenderer, PreviewZoomsAndSavesAsPdf)
     EXPECT_EQ(answer.messages, QStringList{QStringLiteral("The report was saved to\n") + dir.filePath(QStringLiteral("saved.pdf"))});
     EXPECT_TRUE(pdfText(dir.filePath(QStringLiteral("saved.pdf"))).contains(QStringLiteral("Person003")));
     closePreview();
+}
+
+namespace {
+// Counts the paints a widget gets.
+class PaintCount : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+} // namespace
+
+// A long report saved from the preview is a long job: its progress line counts the pages as they are
+// written, the window repaints meanwhile, and a request of the program that comes in the middle
+// (which would close the preview) waits until the last page is written, then is answered.
+TEST(ReportRenderer, SavingAPreviewCountsItsPagesAndRequestsWaitForIt)
+{
+    QTemporaryDir dir;
+    const ReportDocument doc(tableDefinition(), unitRows(400), QDate(2026, 1, 2));
+    ASSERT_GE(doc.pageCount(), 5);
+    QWidget* preview = showPreview(doc);
+    ASSERT_TRUE(preview);
+    auto* line = preview->findChild<QProgressBar*>(QStringLiteral("prgJob"));
+    ASSERT_TRUE(line);
+    EXPECT_FALSE(line->isVisible());
+    const QString channel = QStringLiteral("zefra-test-%1-preview").arg(QCoreApplication::applicationPid());
+    QList<bool> servedInJob;
+    ReportChannelServer server(channel, QCoreApplication::applicationPid(), [&](const QVariantMap&, const ReportChannelServer::Progress&) {
+        servedInJob << platform::ui::LongJob::running();
+        return QVariantMap{{QStringLiteral("ok"), true}};
+    });
+    ASSERT_TRUE(server.listen());
+    QVariantMap answer;
+    std::unique_ptr<QThread> asking;
+    QStringList shown;
+    PaintCount paints;
+    preview->installEventFilter(&paints);
+    int paintsAtFirstTurn = -1;
+    platform::ui::LongJob::setTurnInterval(0);
+    platform::ui::LongJob::setAfterTurn([&] {
+        if (line->isVisible() && (shown.isEmpty() || shown.last() != line->text()))
+            shown << line->text();
+        if (asking)
+            return;
+        paintsAtFirstTurn = paints.paints;
+        preview->update();
+        // The program asks while the pages are written: its request is read here, in the job.
+        asking.reset(QThread::create([&] {
+            ReportChannelClient client(channel);
+            if (client.connectToServer(2000))
+                answer = client.request({{QStringLiteral("cmd"), QStringLiteral("show")}}, 10000);
+        }));
+        asking->start();
+        const QDeadlineTimer by(5000);
+        while (!server.programConnected() && !by.hasExpired())
+            QThread::msleep(5);
+        for (QLocalSocket* socket : server.findChildren<QLocalSocket*>())
+            socket->waitForReadyRead(5000);
+    });
+    SaveAnswer save(dir.filePath(QStringLiteral("saved.pdf")));
+    platform::ui::setPromptHandler(&save);
+    preview->findChild<QPushButton*>(QStringLiteral("cmdSavePdf"))->click();
+    platform::ui::setPromptHandler(nullptr);
+    platform::ui::LongJob::setAfterTurn({});
+    platform::ui::LongJob::setTurnInterval(100);
+    ASSERT_TRUE(asking);
+    while (!asking->wait(5))
+        QCoreApplication::processEvents();
+    const QString all = QString::number(doc.pageCount());
+    EXPECT_EQ(shown.first(), QStringLiteral("1 of ") + all + QStringLiteral(" pages"));
+    EXPECT_EQ(shown.last(), all + QStringLiteral(" of ") + all + QStringLiteral(" pages"));
+    EXPECT_EQ(shown.size(), doc.pageCount());
+    EXPECT_FALSE(line->isVisible());
+    EXPECT_GT(paints.paints, paintsAtFirstTurn);
+    EXPECT_EQ(servedInJob, QList<bool>{false});
+    EXPECT_TRUE(answer.value(QStringLiteral("ok")).toBool());
+    EXPECT_EQ(save.messages, QStringList{QStringLiteral("The report was saved to\n") + dir.filePath(QStringLiteral("saved.pdf"))});
+    EXPECT_EQ(pages(pdfText(dir.filePath(QStringLiteral("saved.pdf")))).size(), doc.pageCount());
+    closePreview();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // Save as PDF starts in the user's own documents folder, or the home folder when there is none (never

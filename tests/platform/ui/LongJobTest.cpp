@@ -1,5 +1,7 @@
 #include "platform/ui/LongJob.h"
 
+#include "platform/engine/Engine.h"
+#include "platform/runtime/EndSignals.h"
 #include "platform/ui/Hourglass.h"
 #include "platform/ui/Timer.h"
 
@@ -7,6 +9,7 @@
 #include <QCloseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QtTest/qtestspontaneevent.h>
@@ -100,6 +103,57 @@ TEST_F(LongJobTest, TimersWaitForTheJobsEnd)
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(fired, 1);
     timer.setEnabled(false);
+}
+
+// The system asks the program to end while a job writes one unit of many short statements: its next
+// statement in the transaction, or its commit, fails as interrupted, and the unit rolls back whole.
+// Outside a job the end refuses nothing (the program ends once the job is over).
+TEST_F(LongJobTest, AnEndAskedForStopsTheJobsUnitAndItRollsBack)
+{
+    namespace eng = platform::engine;
+    QTemporaryDir dir;
+    eng::DBEngine engine;
+    eng::Database db = engine.createDatabase(dir.filePath(QStringLiteral("job.db")));
+    db.executeScript(QStringLiteral("CREATE TABLE r (id INTEGER PRIMARY KEY);"));
+    const auto rows = [&db] { return db.lookup(eng::SqlFragment("SELECT count(*) FROM r")).toInt(); };
+    const struct {
+        const char* what;
+        int endAt; // the statement before which the end is asked for (5: before the commit); -1: none
+        int rows;
+    } cases[] = {
+        {"no end", -1, 5},
+        {"an end before the first statement", 0, 0},
+        {"an end in the middle", 2, 0},
+        {"an end after the last statement, before the commit", 5, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString failure;
+        try {
+            LongJob job;
+            eng::Transaction tx(db.workspace());
+            for (int i = 0; i <= 5; ++i) {
+                if (i == c.endAt)
+                    platform::runtime::gEnd_Request();
+                job.step(i, 5);
+                if (i < 5)
+                    db.execute(eng::SqlFragment("INSERT INTO r VALUES (?)", {i}));
+            }
+            tx.commit();
+        } catch (const eng::RaisedError& e) {
+            failure = e.description();
+        }
+        EXPECT_EQ(failure.contains(QStringLiteral("interrupted")), c.endAt >= 0) << failure.toStdString();
+        EXPECT_EQ(rows(), c.rows);
+        // The job is over: what runs now is not stopped.
+        {
+            eng::Transaction tx(db.workspace());
+            db.execute(eng::SqlFragment("DELETE FROM r"));
+            tx.commit();
+        }
+        EXPECT_EQ(rows(), 0);
+        platform::runtime::gEnd_Reset();
+    }
 }
 
 // A job's count as the windows show it.

@@ -8,6 +8,7 @@
 #include "foundation/Permissions.h"
 #include "foundation/ScreenFactories.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/LongJob.h"
 #include "platform/ui/Terminator.h"
 #include "app/Startup.h"
 #include "platform/engine/Engine.h"
@@ -24,6 +25,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 
 #include <csignal>
 
@@ -226,13 +228,23 @@ ZEFRA_SCENARIO_PROCEDURE(test_LoadHiddenWindow, "NAME", [](const QVariantList& a
     return QVariant();
 }, 1, 1);
 
+namespace {
+
+int signalNamed(const QString& name)
+{
+    return name == u"TERM" ? SIGTERM : name == u"HUP" ? SIGHUP : name == u"INT" ? SIGINT : 0;
+}
+
+int gSignalAtJob = 0;
+
+} // namespace
+
 // The system asks the program to end, as the desktop's log-out (TERM), a closed session (HUP) or
 // Ctrl+C (INT) does: the program's own answer installed (as the program installs it before Main), the
 // signal raised in this process, and the events run until the program has ended (at most 5 s).
 // Whether it ended.
 ZEFRA_SCENARIO_PROCEDURE(test_EndSignal, "TERM|HUP|INT", [](const QVariantList& a) {
-    const QString name = zefra::scenario::argText(a, 0);
-    const int signal = name == u"TERM" ? SIGTERM : name == u"HUP" ? SIGHUP : name == u"INT" ? SIGINT : 0;
+    const int signal = signalNamed(zefra::scenario::argText(a, 0));
     if (signal == 0)
         return QVariant(false);
     zefra::gInit_EndOnSignals();
@@ -242,4 +254,19 @@ ZEFRA_SCENARIO_PROCEDURE(test_EndSignal, "TERM|HUP|INT", [](const QVariantList& 
     while (!platform::ui::programEnded() && waited.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     return QVariant(platform::ui::programEnded());
+}, 1, 1);
+
+// The same signal in the middle of the next long job: the program's answer installed now, the signal
+// raised at the job's first turn (the job turns at every step meanwhile, until the scenario ends).
+ZEFRA_SCENARIO_PROCEDURE(test_EndSignal_InNextJob, "TERM|HUP|INT", [](const QVariantList& a) {
+    gSignalAtJob = signalNamed(zefra::scenario::argText(a, 0));
+    if (gSignalAtJob == 0)
+        return QVariant(false);
+    zefra::gInit_EndOnSignals();
+    platform::ui::LongJob::setTurnInterval(0);
+    platform::ui::LongJob::setAfterTurn([] {
+        if (const int signal = std::exchange(gSignalAtJob, 0))
+            ::raise(signal);
+    });
+    return QVariant(true);
 }, 1, 1);
