@@ -243,7 +243,7 @@ void mHold(const QString& folder, const QString& copy)
 {
     CopyHold held{copy, mMakeMark(QFileInfo(copy).absolutePath() + u'/' + kHoldsFolder), std::make_unique<eng::DatabaseFileHold>()};
     if (const int rc = held.hold->acquire(copy); rc != 0)
-        fail(rc, QStringLiteral("Permission denied: '%1' is in use.").arg(copy));
+        fail(rc, rc == 75 ? held.hold->refusal() : QStringLiteral("Permission denied: '%1' is in use.").arg(copy));
     gHolds().copies[folder] = std::move(held); // the copy held before is let go
 }
 
