@@ -3,6 +3,7 @@
 #include "platform/engine/Connection.h"
 #include "platform/engine/Engine.h"
 #include "platform/runtime/RegularFile.h"
+#include "platform/runtime/SharedFiles.h"
 #include "platform/runtime/WorkFiles.h"
 
 #include <QDir>
@@ -77,7 +78,7 @@ void gExchange_ReplaceWithPart(const QString& part, const QString& file)
     ::close(work.fd);
     // One rename over the old file: until it is done the old file stays whole, and at no moment is
     // neither there.
-    if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(file).constData()) != 0) {
+    if (platform::runtime::gFile_Rename(part, file) != 0) {
         const QString refusal = gsExchange_WriteRefusal(file, false);
         platform::runtime::gbWorkFiles_Remove({part});
         if (!refusal.isEmpty())

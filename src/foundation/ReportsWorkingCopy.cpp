@@ -10,6 +10,7 @@
 #include "platform/runtime/FolderAt.h"
 #include "platform/runtime/LiveMark.h"
 #include "platform/runtime/RegularFile.h"
+#include "platform/runtime/SharedFiles.h"
 #include "platform/ui/Prompts.h"
 
 #include <QCoreApplication>
@@ -406,9 +407,9 @@ QString msMakeGeneration(const QString& sReportsMdb, const QString& sApplication
         gRelinkReportTables(sApplicationMdb, staged);
         mCheckLinks(sApplicationMdb, staged);
         const QString target = folder + u'/' + QString::number(mNextGeneration(folder));
-        if (std::rename(mEncoded(work).constData(), mEncoded(target).constData()) != 0)
+        if (const int error = rt::gFile_Rename(work, target); error != 0)
             fail(75, QStringLiteral("Path/File access error: '%1' cannot be renamed to '%2' (%3).")
-                         .arg(work, target, rt::gsSystemReason(errno)));
+                         .arg(work, target, rt::gsSystemReason(error)));
         return target + u'/' + fileName;
     } catch (const eng::RaisedError& e) {
         mRemoveEntry(work);

@@ -257,7 +257,7 @@ bool mbDiskFull(int rc) { return (rc & 0xff) == SQLITE_FULL; }
 bool replaceFile(const QString& source, const QString& destination)
 {
     QFile::remove(runtime::gsWorkFile_Journal(destination));
-    return std::rename(QFile::encodeName(source).constData(), QFile::encodeName(destination).constData()) == 0;
+    return runtime::gFile_Rename(source, destination) == 0;
 }
 
 // Every lock SQLite has on the file, taken for this connection and kept until it closes (in the
