@@ -142,7 +142,7 @@ void writeExportFile(eng::Database& db, const QString& file, Fill fill)
         if (const int rc = lock.acquire(lockPath); rc == EWOULDBLOCK)
             throw eng::RaisedError(eng::err::PermissionDenied, QStringLiteral("Permission denied: '%1' is in use.").arg(part));
         else if (rc != 0)
-            throw InTheWay(lockPath, QStringLiteral("Path/File access error: cannot lock '%1': %2.").arg(lockPath, rt::gsSystemReason(rc)));
+            throw InTheWay(lockPath, lock.refusal());
         // What an export of this file that died left.
         rt::gbWorkFiles_Remove({part});
         if (const QString why = rt::gsShare_CreateFile(part, rt::ShareRole::Data); !why.isEmpty())

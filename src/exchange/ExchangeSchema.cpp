@@ -2,6 +2,8 @@
 
 #include "platform/engine/Connection.h"
 #include "platform/engine/Engine.h"
+#include "platform/runtime/RegularFile.h"
+#include "platform/runtime/SharedFiles.h"
 #include "platform/runtime/WorkFiles.h"
 
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,21 +57,28 @@ QStringList gExchange_Tables(eng::Database& db, const QString& schema)
 
 void gExchange_ReplaceWithPart(const QString& part, const QString& file)
 {
-    const QByteArray work = QFile::encodeName(part);
-    const QByteArray target = QFile::encodeName(file);
+    namespace rt = platform::runtime;
+    // The work file as it was made, through a descriptor of its own: anything put at its name since
+    // (a link) is named, and neither given a mode nor put in the file's place.
+    const rt::OwnFile work = rt::gOwnFile_Open(part, O_RDONLY, false);
+    if (!work.unfit.isEmpty())
+        throw eng::RaisedError(kPathFileAccess, rt::gsOwnFile_Refusal(QStringLiteral("move"), part, work.unfit));
+    if (work.fd < 0)
+        throw eng::RaisedError(kPathFileAccess, QStringLiteral("Path/File access error: cannot move '%1': %2.")
+                                                    .arg(part, rt::gsSystemReason(work.error)));
     // The new file keeps the mode of the one it replaces, and its owner and group where this account
     // may give them (a group it is no member of stays the folder's).
     struct stat old = {};
-    if (::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode)) {
-        if (::chown(work.constData(), old.st_uid, old.st_gid) != 0 &&
-            ::chown(work.constData(), static_cast<uid_t>(-1), old.st_gid) != 0) {
+    if (::stat(QFile::encodeName(file).constData(), &old) == 0 && S_ISREG(old.st_mode)) {
+        if (::fchown(work.fd, old.st_uid, old.st_gid) != 0 && ::fchown(work.fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
             // The folder's group, which the work file has, stays.
         }
-        ::chmod(work.constData(), old.st_mode & 07777);
+        ::fchmod(work.fd, old.st_mode & 07777);
     }
+    ::close(work.fd);
     // One rename over the old file: until it is done the old file stays whole, and at no moment is
     // neither there.
-    if (::rename(work.constData(), target.constData()) != 0) {
+    if (platform::runtime::gFile_Rename(part, file) != 0) {
         const QString refusal = gsExchange_WriteRefusal(file, false);
         platform::runtime::gbWorkFiles_Remove({part});
         if (!refusal.isEmpty())

@@ -809,8 +809,11 @@ namespace zefra::exchange {
 
 void gImport_Backup(eng::Database& db, const QString& backupPath, const std::function<void(qint64, qint64)>& progress)
 {
-    // A backup name that is a link stays one: the file it names is replaced.
-    const QString backup = platform::runtime::gsFile_ReplaceTarget(backupPath);
+    // Its name lies beside the database, where any member of the group may put a link (to the
+    // database itself, to another account's file): only the program's own file is replaced.
+    const QString backup = backupPath;
+    if (const QString unfit = platform::runtime::gsOwnFile_Unfit(backup); !unfit.isEmpty())
+        throw eng::RaisedError(75, platform::runtime::gsOwnFile_Refusal(QStringLiteral("write"), backup, unfit));
     const QString part = platform::runtime::gsWorkFile_Part(backup);
     // Made only while the database is held for this program alone (the import's screen holds it), so
     // what is found here an import that died left.

@@ -4,7 +4,8 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/StatementTurns.h"
 #include "platform/runtime/Format.h"
-#include "platform/runtime/SharedFiles.h"
+#include "platform/runtime/RegularFile.h"
+#include "platform/runtime/WorkFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,35 +25,23 @@ namespace eng = platform::engine;
 namespace {
 
 // The audit file opened for appending before anything is deleted, so that a deletion never goes
-// without its lines; made shared with the installation's group when it is new.
+// without its lines; made shared with the installation's group when it is new. Anything but the
+// program's own file at its name (a link, a FIFO, a folder, a hard link) is named and left as it is.
 int openAudit(const QString& path)
 {
-    const QByteArray name = QFile::encodeName(path);
-    int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0660);
-    if (fd >= 0) {
-        if (const QString why = platform::runtime::gsShare_File(path, platform::runtime::ShareRole::Data, fd); !why.isEmpty()) {
-            ::close(fd);
-            ::unlink(name.constData());
-            throw eng::RaisedError(75, QStringLiteral("The deletion audit file %1 could not be opened: %2").arg(path, why));
-        }
-        return fd;
-    }
-    fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        struct stat st = {};
-        QString owner;
-        if (error == EACCES && ::stat(name.constData(), &st) == 0 && st.st_uid != ::geteuid())
-            owner = QStringLiteral(" Its owner (user id %1) must give the installation's group write access to it, "
-                                   "or delete persons once, which does so.").arg(st.st_uid);
-        throw eng::RaisedError(75, QStringLiteral("The deletion audit file %1 could not be opened: %2.%3")
-                                       .arg(path, QString::fromLocal8Bit(::strerror(error)), owner));
-    }
-    // A file an older version left without group write access is mended by its owner.
+    const platform::runtime::OwnFile audit = platform::runtime::gOwnFile_Open(path, O_WRONLY | O_APPEND, true);
+    if (audit.fd >= 0)
+        return audit.fd;
+    if (!audit.unfit.isEmpty())
+        throw eng::RaisedError(75, QStringLiteral("The deletion audit file %1 could not be opened: %2.")
+                                       .arg(path, platform::runtime::gsOwnFile_Unfitness(audit.unfit)));
     struct stat st = {};
-    if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 07777) != 0660)
-        platform::runtime::gsShare_File(path, platform::runtime::ShareRole::Data, fd);
-    return fd;
+    QString owner;
+    if (audit.error == EACCES && ::lstat(QFile::encodeName(path).constData(), &st) == 0 && st.st_uid != ::geteuid())
+        owner = QStringLiteral(" Its owner (user id %1) must give the installation's group write access to it, "
+                               "or delete persons once, which does so.").arg(st.st_uid);
+    throw eng::RaisedError(75, QStringLiteral("The deletion audit file %1 could not be opened: %2.%3")
+                                   .arg(path, platform::runtime::gsSystemReason(audit.error), owner));
 }
 
 // One write, so that lines of deletions on several workstations never interleave; empty or why not.

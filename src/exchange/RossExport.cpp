@@ -489,8 +489,8 @@ RossWritten gRoss_WriteDocumentFile(const QString& path, eng::Database& db, cons
     if (const QString why = platform::runtime::gsShare_OpenSaveFile(file, platform::runtime::ShareRole::Data); !why.isEmpty())
         throw eng::RaisedError(75, QStringLiteral("The file %1 could not be written: %2").arg(path, why));
     const RossWritten written = gRoss_WriteDocument(db, personIds, options, now, file);
-    if (!file.commit())
-        throw eng::RaisedError(75, QStringLiteral("The file %1 could not be written: %2").arg(path, file.errorString()));
+    if (const QString why = platform::runtime::gsSaveFile_Commit(file); !why.isEmpty())
+        throw eng::RaisedError(75, QStringLiteral("The file %1 could not be written: %2").arg(path, why));
     return written;
 }
 
@@ -518,8 +518,10 @@ void gRoss_WriteFile(const QString& path, const QByteArray& bytes)
     QSaveFile file(path);
     if (const QString why = platform::runtime::gsShare_OpenSaveFile(file, platform::runtime::ShareRole::Data); !why.isEmpty())
         throw eng::RaisedError(75, QStringLiteral("The file %1 could not be written: %2").arg(path, why));
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    if (file.write(bytes) != bytes.size())
         throw eng::RaisedError(75, QStringLiteral("The file %1 could not be written: %2").arg(path, file.errorString()));
+    if (const QString why = platform::runtime::gsSaveFile_Commit(file); !why.isEmpty())
+        throw eng::RaisedError(75, QStringLiteral("The file %1 could not be written: %2").arg(path, why));
 }
 
 } // namespace zefra::exchange

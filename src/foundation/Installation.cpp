@@ -211,8 +211,7 @@ void writeNewFile(const QString& path, const QByteArray& bytes)
     if (!tmp.open() || tmp.write(bytes) != bytes.size() || !tmp.flush() || ::fsync(tmp.handle()) != 0)
         fail(75, QStringLiteral("Cannot write '%1': %2.").arg(path, tmp.errorString()));
     tmp.close();
-    // QFile::rename never replaces an existing file.
-    if (!QFile::rename(tmp.fileName(), path))
+    if (platform::runtime::gFile_Rename(tmp.fileName(), path, false) != 0)
         fail(58, QStringLiteral("Cannot create '%1': it appeared meanwhile or the folder refused it.").arg(path));
 }
 
@@ -509,22 +508,23 @@ InstallResult createInstallation(const InstallOptions& options)
             fail(76, QStringLiteral("Cannot create the folder '%1'.").arg(reports));
         share(reports, gid, ShareRole::Folder);
         share(work, gid, ShareRole::Folder);
-        if (std::rename(QFile::encodeName(work).constData(), QFile::encodeName(dir).constData()) != 0) {
+        using platform::runtime::gFile_Rename;
+        if (const int moved = gFile_Rename(work, dir); moved != 0) {
             // The target folder holds other files: the files move one by one, the configuration last,
-            // so that nothing names an installation that is not complete.
+            // so that nothing names an installation that is not complete; none replaces a file there.
             if (!QFileInfo(dir).isDir())
                 fail(75, QStringLiteral("Cannot move the installation into '%1': %2.")
-                             .arg(dir, QString::fromLocal8Bit(::strerror(errno))));
+                             .arg(dir, QString::fromLocal8Bit(::strerror(moved))));
             for (const QString& file : {gsInstall_ApplicationMdb, gsInstall_ReportsMdb, gsInstall_WorkGroupMdw}) {
                 for (const QString& n : {file, file + QStringLiteral(".lock")}) {
-                    if (!QFile::rename(work + u'/' + n, dir + u'/' + n))
+                    if (gFile_Rename(work + u'/' + n, dir + u'/' + n, false) != 0)
                         fail(75, QStringLiteral("Cannot move '%1' into '%2'.").arg(n, dir));
                 }
             }
             if (!QFileInfo(dir + u'/' + gsInstall_ReportsFolder).isDir() &&
-                !QFile::rename(reports, dir + u'/' + gsInstall_ReportsFolder))
+                gFile_Rename(reports, dir + u'/' + gsInstall_ReportsFolder, false) != 0)
                 fail(75, QStringLiteral("Cannot move '%1' into '%2'.").arg(gsInstall_ReportsFolder, dir));
-            if (!QFile::rename(staged.registryPath, result.registryPath))
+            if (gFile_Rename(staged.registryPath, result.registryPath, false) != 0)
                 fail(75, QStringLiteral("Cannot move '%1' into '%2'.").arg(gsInstall_Registry, dir));
             removeWorkFolder(work);
         }

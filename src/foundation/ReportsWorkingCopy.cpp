@@ -10,6 +10,7 @@
 #include "platform/runtime/FolderAt.h"
 #include "platform/runtime/LiveMark.h"
 #include "platform/runtime/RegularFile.h"
+#include "platform/runtime/SharedFiles.h"
 #include "platform/ui/Prompts.h"
 
 #include <QCoreApplication>
@@ -243,7 +244,7 @@ void mHold(const QString& folder, const QString& copy)
 {
     CopyHold held{copy, mMakeMark(QFileInfo(copy).absolutePath() + u'/' + kHoldsFolder), std::make_unique<eng::DatabaseFileHold>()};
     if (const int rc = held.hold->acquire(copy); rc != 0)
-        fail(rc, QStringLiteral("Permission denied: '%1' is in use.").arg(copy));
+        fail(rc, rc == 75 ? held.hold->refusal() : QStringLiteral("Permission denied: '%1' is in use.").arg(copy));
     gHolds().copies[folder] = std::move(held); // the copy held before is let go
 }
 
@@ -406,9 +407,9 @@ QString msMakeGeneration(const QString& sReportsMdb, const QString& sApplication
         gRelinkReportTables(sApplicationMdb, staged);
         mCheckLinks(sApplicationMdb, staged);
         const QString target = folder + u'/' + QString::number(mNextGeneration(folder));
-        if (std::rename(mEncoded(work).constData(), mEncoded(target).constData()) != 0)
+        if (const int error = rt::gFile_Rename(work, target); error != 0)
             fail(75, QStringLiteral("Path/File access error: '%1' cannot be renamed to '%2' (%3).")
-                         .arg(work, target, rt::gsSystemReason(errno)));
+                         .arg(work, target, rt::gsSystemReason(error)));
         return target + u'/' + fileName;
     } catch (const eng::RaisedError& e) {
         mRemoveEntry(work);

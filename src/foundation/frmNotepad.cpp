@@ -86,8 +86,8 @@ void frmNotepad::mSaveAs()
     }
     QSaveFile copy(chosen.path);
     QString why = platform::runtime::gsShare_OpenSaveFile(copy, platform::runtime::ShareRole::Data);
-    if (why.isEmpty() && (copy.write(mBytes) != mBytes.size() || !copy.commit()))
-        why = copy.errorString();
+    if (why.isEmpty())
+        why = copy.write(mBytes) != mBytes.size() ? copy.errorString() : platform::runtime::gsSaveFile_Commit(copy);
     if (!why.isEmpty())
         ui::msgBox(QStringLiteral("The file %1 could not be written: %2").arg(QDir::toNativeSeparators(chosen.path), why),
                    ui::OKOnly | ui::Critical, QStringLiteral("Save As"));

@@ -273,10 +273,14 @@ TEST_F(Exchange, ALinkOrFolderAtAWorkFilesNameIsNamed)
          QStringLiteral("Path/File access error: cannot create '%1': File exists.").arg(part)},
         {"a folder at the work file", part, {}, QStringLiteral("Path/File access error: cannot create '%1': File exists.").arg(part)},
         {"a link to a file at the lock file", lock, elsewhere,
-         QStringLiteral("Path/File access error: cannot lock '%1': Too many levels of symbolic links.").arg(lock)},
+         QStringLiteral("Path/File access error: cannot lock '%1': it is a symbolic link, not a file of this program's own; it "
+                        "was left as it is.").arg(lock)},
         {"a link to nothing at the lock file", lock, dir.filePath(QStringLiteral("gone")),
-         QStringLiteral("Path/File access error: cannot lock '%1': Too many levels of symbolic links.").arg(lock)},
-        {"a folder at the lock file", lock, {}, QStringLiteral("Path/File access error: cannot lock '%1': Is a directory.").arg(lock)},
+         QStringLiteral("Path/File access error: cannot lock '%1': it is a symbolic link, not a file of this program's own; it "
+                        "was left as it is.").arg(lock)},
+        {"a folder at the lock file", lock, {},
+         QStringLiteral("Path/File access error: cannot lock '%1': it is a folder, not a file of this program's own; it was "
+                        "left as it is.").arg(lock)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -452,8 +456,9 @@ TEST_F(ExchangeWriteRefusals, TheTextsNameTheChosenFile)
     EXPECT_EQ(gsExchange_WriteRefusal(underAFile, true), cases[2].expected.description);
 }
 
-// An export file or import backup chosen through a link (here through a second link) replaces the
-// file the links name, whole and with its work file beside it: the links stay links.
+// An export file chosen through a link (here through a second link) replaces the file the links name,
+// whole and with its work file beside it: the links stay links. The import's backup, whose name is no
+// user's choice, is never replaced through a link (OwnFilesTest.cpp): the links and the file stay.
 TEST_F(Exchange, AFileChosenThroughALinkIsReplacedWhereItPoints)
 {
     const QString shared = dir.filePath(QStringLiteral("shared"));
@@ -473,7 +478,7 @@ TEST_F(Exchange, AFileChosenThroughALinkIsReplacedWhereItPoints)
     const QString backup = linkTo(QStringLiteral("Zefra_BU.mdb"));
 
     gExport_WriteRegular(source, mine + QStringLiteral("/ZefraExp.mdb"), catalogueTables(), {});
-    gImport_Backup(target, mine + QStringLiteral("/Zefra_BU.mdb"));
+    EXPECT_THROW(gImport_Backup(target, mine + QStringLiteral("/Zefra_BU.mdb")), eng::RaisedError);
 
     for (const QString& name : {QStringLiteral("ZefraExp.mdb"), QStringLiteral("Zefra_BU.mdb")}) {
         SCOPED_TRACE(name.toStdString());
@@ -486,10 +491,9 @@ TEST_F(Exchange, AFileChosenThroughALinkIsReplacedWhereItPoints)
     EXPECT_EQ(left, (QStringList{QStringLiteral("ZefraExp.mdb"), QStringLiteral("Zefra_BU.mdb")}));
     const ExportFileCheck check = gImport_CheckFile(exported);
     EXPECT_TRUE(check.ok) << check.message.toStdString();
-    eng::DBEngine other;
-    eng::Database copy = other.openDatabase(backup);
-    EXPECT_EQ(count(copy, "SELECT count(*) FROM tbl_zefra_persons"), count(target, "SELECT count(*) FROM tbl_zefra_persons"));
-    copy.close();
+    QFile old(backup);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("an older file\n"));
 }
 
 TEST_F(Exchange, SecondImportAddsNothingAndAnswersEveryRow)

@@ -208,49 +208,28 @@ QString LockFile::pathFor(const QString& databasePath) { return databasePath + Q
 int LockFile::acquire(const QString& databasePath, bool exclusive, bool readOnly)
 {
     release();
-    const QByteArray path = QFile::encodeName(pathFor(databasePath));
-    // A lock file of a work file or a backup goes with the holder that removes it: a lock taken on
-    // the file it removed meanwhile holds nothing, and is taken again on the file the name now names.
-    for (int attempt = 0;; ++attempt) {
-        // A lock file made here is shared at once: every member of the group opens it read-write.
-        int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0660);
-        const bool made = fd >= 0;
-        if (!made)
-            fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
-        if (fd < 0)
-            fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            // A read-only folder cannot hold a lock file; nobody can write there, so reading is safe.
-            return readOnly && !exclusive ? 0 : err::PermissionDenied;
-        }
-        // Older versions left their lock files 0644 with the maker's group: its owner mends one it
-        // meets (nobody else may change its mode).
-        struct stat st = {};
-        if (made || (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid()))
-            runtime::gsShare_File(pathFor(databasePath), runtime::ShareRole::Data, fd);
-        int rc = 0;
-        do {
-            rc = ::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB);
-        } while (rc != 0 && errno == EINTR);
-        if (rc != 0) {
-            ::close(fd);
-            return err::ExclusivelyOpened;
-        }
-        struct stat mine = {};
-        struct stat there = {};
-        if (attempt < 10 && ::fstat(fd, &mine) == 0 &&
-            (::stat(path.constData(), &there) != 0 || mine.st_dev != there.st_dev || mine.st_ino != there.st_ino)) {
-            ::close(fd);
-            continue;
-        }
-        mFd = fd;
+    // Shared with the installation's group as every data file; a lock file of a work file or a backup
+    // goes with the holder that removes it, and is taken again on the file the name then names.
+    switch (mLock.acquire(pathFor(databasePath), exclusive, true)) {
+    case 0:
         return 0;
+    case EEXIST:
+        return 75;
+    case EWOULDBLOCK:
+    case ENOLCK:
+    case EINVAL:
+        return err::ExclusivelyOpened;
+    default:
+        // A read-only folder cannot hold a lock file; nobody can write there, so reading is safe.
+        return readOnly && !exclusive ? 0 : err::PermissionDenied;
     }
 }
 
+QString LockFile::refusal() const { return mLock.refusal(); }
+
 void LockFile::markWaiting(bool waiting)
 {
-    if (mFd < 0 || waiting == mWaitingMarked)
+    if (!mLock.held() || waiting == mWaitingMarked)
         return;
     mWaitingMarked = waiting;
     struct flock mark = {};
@@ -258,29 +237,25 @@ void LockFile::markWaiting(bool waiting)
     mark.l_whence = SEEK_SET;
     mark.l_start = 1;
     mark.l_len = 1;
-    ::fcntl(mFd, F_SETLK, &mark); // only a hint to others: failing to set it is no error
+    ::fcntl(mLock.fd(), F_SETLK, &mark); // only a hint to others: failing to set it is no error
 }
 
 bool LockFile::othersWaiting() const
 {
-    if (mFd < 0)
+    if (!mLock.held())
         return false;
     struct flock probe = {};
     probe.l_type = F_WRLCK;
     probe.l_whence = SEEK_SET;
     probe.l_start = 1;
     probe.l_len = 1;
-    return ::fcntl(mFd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    return ::fcntl(mLock.fd(), F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
 }
 
 void LockFile::release()
 {
-    if (mFd >= 0) {
-        ::flock(mFd, LOCK_UN);
-        ::close(mFd);
-        mFd = -1;
-        mWaitingMarked = false;
-    }
+    mLock.release();
+    mWaitingMarked = false;
 }
 
 std::vector<std::shared_ptr<Connection>> WorkspaceState::live()
@@ -333,6 +308,8 @@ std::shared_ptr<Connection> Connection::open(std::shared_ptr<EngineState> engine
                              : standardDescription(err::ExclusivelyOpened),
                    source);
     }
+    if (lockRc == 75)
+        conn->fail(lockRc, conn->mLock.refusal(), source);
     if (lockRc != 0)
         conn->fail(lockRc, QStringLiteral("Permission denied: cannot lock '%1'.").arg(path), source);
 
@@ -1165,7 +1142,7 @@ void Connection::attachLinks()
             if (!QFileInfo(path).isFile()) {
                 failureOfPath.insert(path, {err::FileNotFoundDb, noDatabaseFileDescription(path)});
             } else if ((lockRc = lock->acquire(path, false, mReadOnly)) != 0) {
-                failureOfPath.insert(path, {lockRc, standardDescription(lockRc)});
+                failureOfPath.insert(path, {lockRc, lockRc == 75 ? lock->refusal() : standardDescription(lockRc)});
             } else {
                 const QString schema = QStringLiteral("link%1").arg(mAttached.size() + 1);
                 QUrl url = QUrl::fromLocalFile(path);

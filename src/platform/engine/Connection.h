@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/engine/EngineError.h"
+#include "platform/runtime/WorkFiles.h"
 
 #include <QDate>
 #include <QHash>
@@ -61,8 +62,13 @@ public:
     ~LockFile() { release(); }
 
     static QString pathFor(const QString& databasePath);
-    // 0 when held; 3356 when another holder is in the way; 70 when the lock file cannot be made.
+    // 0 when held; 3356 when another holder is in the way; 70 when the lock file cannot be made; 75
+    // when something else stands at its name (a link, a FIFO, a folder, a hard link), which refusal()
+    // names.
     int acquire(const QString& databasePath, bool exclusive, bool readOnly);
+    // The description of a 75 from acquire: "Path/File access error: cannot lock '<lock file>': it is
+    // <what stands there>, ...".
+    QString refusal() const;
     void release();
     // A mark that this process waits for the database's write lock (a record lock on one byte, apart
     // from the open's lock), and whether another process has set it.
@@ -70,7 +76,7 @@ public:
     bool othersWaiting() const;
 
 private:
-    int mFd = -1;
+    runtime::WorkLock mLock;
     bool mWaitingMarked = false;
 };
 

@@ -5,6 +5,7 @@
 #include "platform/engine/ReadTurns.h"
 #include "platform/engine/StatementTurns.h"
 #include "platform/runtime/EndSignals.h"
+#include "platform/runtime/RegularFile.h"
 #include "platform/runtime/SharedFiles.h"
 #include "platform/runtime/WorkFiles.h"
 
@@ -132,9 +133,9 @@ struct RawDb {
 // Opens a database to be copied. Read-write, so that SQLite rolls back a transaction that a killed
 // workstation left in a hot journal before anything is read: a copy then holds committed data only.
 // Its reads can be followed (detail::ReadTurns): how far a compact of it has come.
-int openSource(const QString& path, int busyTimeoutMs, RawDb& out)
+int openSource(const QString& path, int busyTimeoutMs, RawDb& out, int flags = 0)
 {
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &out.db, SQLITE_OPEN_READWRITE, detail::readTurnsVfs());
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &out.db, SQLITE_OPEN_READWRITE | flags, detail::readTurnsVfs());
     if (rc == SQLITE_OK) {
         detail::registerCaseFold(out.db);
         sqlite3_extended_result_codes(out.db, 1);
@@ -256,7 +257,7 @@ bool mbDiskFull(int rc) { return (rc & 0xff) == SQLITE_FULL; }
 bool replaceFile(const QString& source, const QString& destination)
 {
     QFile::remove(runtime::gsWorkFile_Journal(destination));
-    return std::rename(QFile::encodeName(source).constData(), QFile::encodeName(destination).constData()) == 0;
+    return runtime::gFile_Rename(source, destination) == 0;
 }
 
 // Every lock SQLite has on the file, taken for this connection and kept until it closes (in the
@@ -275,6 +276,17 @@ int takeSqliteLocks(sqlite3* db)
 bool isBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
 
 QString inUseDescription(const QString& path) { return QStringLiteral("Permission denied: '%1' is in use.").arg(path); }
+
+// The lock file beside `path` held, or the failure raised: 70 while another has it, 75 when
+// something else stands at its name.
+void takeLock(EngineState& state, LockFile& lock, const QString& path, bool exclusive, bool readOnly, const QString& where)
+{
+    const int rc = lock.acquire(QFileInfo(path).absoluteFilePath(), exclusive, readOnly);
+    if (rc == 75)
+        state.fail(rc, lock.refusal(), where);
+    if (rc != 0)
+        state.fail(err::PermissionDenied, inUseDescription(path), where);
+}
 
 // A database another tool left in WAL mode holds committed rows in its -wal file, which a copy of its
 // bytes would lose, and a -wal left beside a file that another replaces would be played into the new
@@ -295,11 +307,10 @@ int leaveWal(sqlite3* db)
 
 // The lock file held, the file opened, out of WAL and SQLite's locks on it taken: SQLite's code of
 // the open. Fails with 70 while anybody has it.
-int takeHeld(EngineState& state, const QString& path, LockFile& lock, RawDb& held, const QString& where)
+int takeHeld(EngineState& state, const QString& path, LockFile& lock, RawDb& held, const QString& where, int flags = 0)
 {
-    if (lock.acquire(QFileInfo(path).absoluteFilePath(), true, false) != 0)
-        state.fail(err::PermissionDenied, inUseDescription(path), where);
-    int rc = openSource(path, state.busyTimeoutMs, held);
+    takeLock(state, lock, path, true, false, where);
+    int rc = openSource(path, state.busyTimeoutMs, held, flags);
     if (rc == SQLITE_OK)
         rc = leaveWal(held.db);
     if (rc == SQLITE_OK)
@@ -322,10 +333,10 @@ void takeForOneself(EngineState& state, const QString& path, LockFile& lock, Raw
 }
 
 // A file about to be replaced, taken as takeForOneself takes a database; a file that is no database
-// is nobody's database and goes.
-void takeTarget(EngineState& state, const QString& path, LockFile& lock, RawDb& held, const QString& where)
+// is nobody's database and goes. `flags`: SQLite's, for the open.
+void takeTarget(EngineState& state, const QString& path, LockFile& lock, RawDb& held, const QString& where, int flags = 0)
 {
-    takeHeld(state, path, lock, held, where);
+    takeHeld(state, path, lock, held, where, flags);
 }
 
 // The bytes the pages in use of the open database take: what a copy of it needs on its disk.
@@ -460,15 +471,15 @@ int copyHeldFile(sqlite3* db, int source, const QString& destination, const Page
 
 // A sound copy of the open database `from` (the file `source`) in place of `destination`, which is
 // replaced whole and only while nobody has it. `held`: a handle on the file, which `from` holds for
-// itself.
+// itself. `targetFlags`: SQLite's, for the open of the file replaced.
 void copyInto(EngineState& state, RawDb& from, const QString& source, const QString& destination, const QString& where,
-              const PageProgress& progress = {}, int held = -1)
+              const PageProgress& progress = {}, int held = -1, int targetFlags = 0)
 {
     // A database somebody has open is not replaced under them.
     LockFile target;
     RawDb targetHeld;
     if (QFileInfo::exists(destination))
-        takeTarget(state, destination, target, targetHeld, where);
+        takeTarget(state, destination, target, targetHeld, where, targetFlags);
 
     // Copied into a work file, checked, then renamed into place: the target is never half-written.
     // A file its connection does not hold for itself goes page by page through SQLite: a byte copy
@@ -528,7 +539,14 @@ void moveOver(EngineState& state, const QString& source, const QString& destinat
 {
     if (!QFileInfo(source).isFile())
         state.fail(err::FileNotFound, QStringLiteral("File not found: '%1'.").arg(source), where);
-    if (const QString why = runtime::gsShare_File(source, runtime::ShareRole::Data); !why.isEmpty())
+    // Shared through a descriptor on the file itself: a link at its name is named, not followed.
+    const runtime::OwnFile file = runtime::gOwnFile_Open(source, O_RDONLY, false);
+    if (!file.unfit.isEmpty())
+        state.fail(75, runtime::gsOwnFile_Refusal(QStringLiteral("move"), source, file.unfit), where);
+    const QString why = file.fd < 0 ? runtime::gsSystemReason(file.error) : runtime::gsShare_File(source, runtime::ShareRole::Data, file.fd);
+    if (file.fd >= 0)
+        ::close(file.fd);
+    if (!why.isEmpty())
         state.fail(75, QStringLiteral("Path/File access error: cannot share '%1': %2.").arg(source, why), where);
     if (!replaceFile(source, destination))
         state.fail(75, QStringLiteral("Path/File access error: cannot write '%1'.").arg(destination), where);
@@ -559,8 +577,7 @@ void DBEngine::mVacuumInto(const QString& source, const QString& destination, bo
     if (exclusive) {
         takeForOneself(*mState, source, lock, db, where);
     } else {
-        if (lock.acquire(QFileInfo(source).absoluteFilePath(), false, true) != 0)
-            mState->fail(err::PermissionDenied, inUseDescription(source), where);
+        takeLock(*mState, lock, source, false, true, where);
         if (const int rc = openSource(source, mState->busyTimeoutMs, db); rc != SQLITE_OK) {
             const int number = sqliteFailureNumber(rc);
             mState->fail(number, standardDescription(number) + QStringLiteral(" (") + db.message() + QLatin1Char(')'), where);
@@ -588,6 +605,8 @@ int DatabaseFileHold::acquire(const QString& databasePath, bool bExclusive)
     return mLock->acquire(QFileInfo(databasePath).absoluteFilePath(), bExclusive, false);
 }
 
+QString DatabaseFileHold::refusal() const { return mLock->refusal(); }
+
 void DatabaseFileHold::release() { mLock->release(); }
 
 void DBEngine::moveDatabaseFile(const QString& source, const QString& destination)
@@ -599,8 +618,8 @@ void DBEngine::moveDatabaseFile(const QString& source, const QString& destinatio
     RawDb targetHeld;
     if (QFileInfo::exists(destination))
         takeTarget(*mState, destination, target, targetHeld, where);
-    else if (target.acquire(QFileInfo(destination).absoluteFilePath(), true, false) != 0)
-        mState->fail(err::PermissionDenied, inUseDescription(destination), where);
+    else
+        takeLock(*mState, target, destination, true, false, where);
     moveOver(*mState, source, destination, where);
 }
 
@@ -653,10 +672,14 @@ void TakenDatabase::copyTo(const QString& destination, const PageProgress& progr
 {
     const QString where = QStringLiteral("DBEngine.CopyDatabaseFile");
     mCheckHeld(where);
+    // A backup of this program's own: anything else at its name (a link to the database itself, a
+    // FIFO, a folder, a hard link) is named, never followed nor replaced.
+    if (const QString unfit = runtime::gsOwnFile_Unfit(destination); !unfit.isEmpty())
+        mEngine->fail(75, runtime::gsOwnFile_Refusal(QStringLiteral("write"), destination, unfit), where);
     if (mHeld->file < 0)
         mHeld->file = ::open(QFile::encodeName(mHeld->path).constData(), O_RDONLY | O_CLOEXEC);
     Borrowed from(mHeld->db);
-    copyInto(*mEngine, from.raw, mHeld->path, destination, where, progress, mHeld->file);
+    copyInto(*mEngine, from.raw, mHeld->path, destination, where, progress, mHeld->file, SQLITE_OPEN_NOFOLLOW);
 }
 
 void TakenDatabase::compactInto(const QString& destination, const PageProgress& progress)

@@ -26,8 +26,10 @@ public:
     DatabaseFileHold& operator=(const DatabaseFileHold&) = delete;
 
     // 0 when held; 3356 when another holder is in the way (an exclusive one, or any for bExclusive);
-    // 70 when the lock file cannot be made.
+    // 70 when the lock file cannot be made; 75 when something else stands at its name, as refusal()
+    // says.
     int acquire(const QString& databasePath, bool bExclusive = false);
+    QString refusal() const;
     void release();
 
 private:
@@ -49,6 +51,8 @@ public:
     // `progress`, when given, hears the pages written so far of the database's, and lets its caller
     // repaint while the copy runs; while the finished copy is checked it hears -1 of -1 (no count).
     using PageProgress = std::function<void(qint64 pages, qint64 total)>;
+    // The copy is a backup of the program's own: a link, a FIFO, a folder or a hard link at
+    // `destination` is refused with 75, named, never followed nor replaced.
     void copyTo(const QString& destination, const PageProgress& progress = {});
     void compactInto(const QString& destination, const PageProgress& progress = {});
     // Renames a finished database file over the one taken (75 when it cannot); the new file stays

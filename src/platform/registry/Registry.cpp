@@ -284,8 +284,12 @@ LResult replaceFile(const QString& path, const QByteArray& bytes)
         if (!what && ::fsync(fd) != 0)
             fail("writing failed");
         ::close(fd);
-        if (!what && ::rename(work.constData(), target.constData()) != 0)
-            fail("the rename failed");
+        if (!what) {
+            if (const int renamed = runtime::gFile_Rename(QFile::decodeName(work), path); renamed != 0) {
+                errno = renamed;
+                fail("the rename failed");
+            }
+        }
     }
     if (!what)
         return ERROR_SUCCESS;

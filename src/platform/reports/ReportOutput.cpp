@@ -136,9 +136,9 @@ bool writePdf(const ReportDocument& doc, const QString& path, QString* error, co
             return false;
         }
     }
-    if (!file.commit()) {
+    if (const QString why = runtime::gsSaveFile_Commit(file); !why.isEmpty()) {
         if (error)
-            *error = file.errorString();
+            *error = why;
         return false;
     }
     return true;

@@ -47,15 +47,20 @@ QString gsPath_EntryKindAt(int folder, const QString& name)
     struct stat st = {};
     if (name.isEmpty() || ::fstatat(folder, QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return {};
-    if (S_ISREG(st.st_mode))
+    return gsPath_KindOfMode(st.st_mode);
+}
+
+QString gsPath_KindOfMode(unsigned int mode)
+{
+    if (S_ISREG(mode))
         return QStringLiteral("a regular file");
-    if (S_ISDIR(st.st_mode))
+    if (S_ISDIR(mode))
         return QStringLiteral("a folder");
-    if (S_ISLNK(st.st_mode))
+    if (S_ISLNK(mode))
         return QStringLiteral("a symbolic link");
-    if (S_ISFIFO(st.st_mode))
+    if (S_ISFIFO(mode))
         return QStringLiteral("a FIFO");
-    if (S_ISSOCK(st.st_mode))
+    if (S_ISSOCK(mode))
         return QStringLiteral("a socket");
     return QStringLiteral("a device");
 }

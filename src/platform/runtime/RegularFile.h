@@ -24,6 +24,8 @@ PathKind gPath_Kind(const QString& path);
 QString gsPath_EntryKind(const QString& path);
 // The same for the entry `name` of the open folder `folder` (AT_FDCWD: a path).
 QString gsPath_EntryKindAt(int folder, const QString& name);
+// The same for an entry of that type (st_mode's file type bits).
+QString gsPath_KindOfMode(unsigned int mode);
 
 // The system's reason why this process may not read `path` ("Permission denied"); "" when it may.
 QString gsPath_ReadDenied(const QString& path);

@@ -5,6 +5,7 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <cstring>
 
@@ -49,6 +50,68 @@ QString gsFile_ReplaceTarget(const QString& path)
         file.setFile(file.symLinkTarget());
     }
     return file.filePath();
+}
+
+namespace {
+
+// Syncs the folder at `path`: the names it holds go to its disk. 0, or the errno; a file system that
+// syncs no folder (or needs it not) answers EINVAL, which is no failure.
+int mSyncFolder(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int error = 0;
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
+        error = errno;
+    ::close(fd);
+    return error;
+}
+
+// The names of a rename, and the folder a folder put in place holds, on their disk.
+int mSyncRenamed(const QString& to)
+{
+    const QFileInfo placed(to);
+    if (placed.isDir() && !placed.isSymLink()) {
+        if (const int error = mSyncFolder(to); error != 0)
+            return error;
+    }
+    return mSyncFolder(placed.absolutePath());
+}
+
+} // namespace
+
+int gFile_Rename(const QString& from, const QString& to, bool replace)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    int rc = 0;
+    if (replace) {
+        rc = ::rename(source.constData(), target.constData());
+    } else {
+        rc = ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
+        // A file system that cannot refuse to replace: nothing may stand there now.
+        if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            struct stat st = {};
+            if (::lstat(target.constData(), &st) == 0) {
+                errno = EEXIST;
+            } else {
+                rc = ::rename(source.constData(), target.constData());
+            }
+        }
+    }
+    if (rc != 0)
+        return errno;
+    return mSyncRenamed(to);
+}
+
+QString gsSaveFile_Commit(QSaveFile& file)
+{
+    if (!file.commit())
+        return file.errorString();
+    // Through a link, QSaveFile replaces the file the link names.
+    const int error = mSyncRenamed(gsFile_ReplaceTarget(file.fileName()));
+    return error == 0 ? QString() : QString::fromLocal8Bit(::strerror(error));
 }
 
 QString gsShare_CreateFile(const QString& path, ShareRole role)

@@ -42,4 +42,14 @@ QString gsShare_OpenSaveFile(QSaveFile& file, ShareRole role);
 // it. `path` itself when it is no link (or its links loop).
 QString gsFile_ReplaceTarget(const QString& path);
 
+// Puts `from` in the place of `to` in one rename (`replace` false: only while nothing stands at `to`),
+// then syncs the folder `to` lies in, so that the new name outlives a power cut as the file, synced
+// before, does; a folder put in place is synced too, with the names it holds. 0, else the errno of
+// the rename or of the sync. Every file the program replaces by rename goes through here.
+int gFile_Rename(const QString& from, const QString& to, bool replace = true);
+
+// A file written whole through QSaveFile put in its place (the commit syncs the work file and renames
+// it over the file), its folder then synced as gFile_Rename syncs it. "" or why not.
+QString gsSaveFile_Commit(QSaveFile& file);
+
 } // namespace platform::runtime

@@ -89,7 +89,8 @@ TEST_F(WorkFiles, ALinkInTheLockFilesPlaceIsNotFollowed)
     write(elsewhere, "another lock");
     ASSERT_TRUE(QFile::link(elsewhere, lock));
     rt::WorkLock mine;
-    EXPECT_EQ(mine.acquire(lock), ELOOP);
+    EXPECT_EQ(mine.acquire(lock), EEXIST);
+    EXPECT_EQ(mine.unfit(), QStringLiteral("a symbolic link"));
     EXPECT_FALSE(rt::gbWorkFiles_RemoveLeft(lock, {part}));
     EXPECT_TRUE(testsupport::entryThere(part));
     EXPECT_TRUE(QFileInfo(lock).isSymLink());

@@ -148,6 +148,14 @@ ZEFRA_SCENARIO_PROCEDURE(test_SetSymLink, "TARGET PATH", [](const QVariantList& 
     return QVariant(QFile::link(zefra::scenario::argText(a, 0), zefra::scenario::argText(a, 1)));
 }, 2, 2);
 
+// A second name PATH of the file TARGET (a hard link; whatever stood at PATH replaced). True when it
+// was made.
+ZEFRA_SCENARIO_PROCEDURE(test_SetHardLink, "TARGET PATH", [](const QVariantList& a) {
+    QFile::remove(zefra::scenario::argText(a, 1));
+    return QVariant(::link(QFile::encodeName(zefra::scenario::argText(a, 0)).constData(),
+                           QFile::encodeName(zefra::scenario::argText(a, 1)).constData()) == 0);
+}, 2, 2);
+
 // True when both files hold the same bytes.
 ZEFRA_SCENARIO_PROCEDURE(test_SameFile, "FILE OTHER-FILE", [](const QVariantList& a) {
     QFile one(zefra::scenario::argText(a, 0));
