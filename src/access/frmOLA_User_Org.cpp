@@ -1,6 +1,7 @@
 #include "access/frmOLA_User_Org.h"
 
 #include "access/UserAdministration.h"
+#include "access/UserBox.h"
 
 #include "foundation/AppDatabase.h"
 #include "foundation/ErrorReporting.h"
@@ -22,8 +23,6 @@
 #include "platform/ui/RecordGrid.h"
 
 #include <QComboBox>
-#include <QEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -153,7 +152,7 @@ void frmOLA_User_Org::connectEvents()
     // Choosing a user.
     connect(cboUser, &QComboBox::activated, this, [this] { cboUser_Click(); });
     connect(cboUser->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) { cboUser_Change(text); });
-    cboUser->lineEdit()->installEventFilter(this);
+    gUserBox_ChooseOnEnter(cboUser, [this](int index) { cboUser_Enter(index); });
 
     // The grid.
     auto defaultWhenEmpty = [this] {
@@ -182,17 +181,6 @@ void frmOLA_User_Org::connectEvents()
         // no longer be listed by then (the row was written as another user was chosen).
         QMetaObject::invokeMethod(this, [this, user = msUser] { mOLA_ShowClearedDefaults(user); }, Qt::QueuedConnection);
     });
-}
-
-// Enter in the user combo chooses the first user its text begins; the key goes on.
-bool frmOLA_User_Org::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == cboUser->lineEdit() && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            cboUser_Enter();
-    }
-    return RecordScreen::eventFilter(watched, event);
 }
 
 // ---- the user ----
@@ -285,12 +273,9 @@ void frmOLA_User_Org::cboUser_Change(const QString&)
     }
 }
 
-void frmOLA_User_Org::cboUser_Enter()
+void frmOLA_User_Org::cboUser_Enter(int index)
 {
-    const int found = giComboBox_FindItem(cboUser, QVariant(), false, 0, QStringLiteral("Left"));
-    if (found < 0)
-        return;
-    cboUser->setCurrentIndex(found);
+    cboUser->setCurrentIndex(index);
     cboUser_Click();
 }
 

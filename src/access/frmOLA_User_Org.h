@@ -8,7 +8,6 @@
 #include <array>
 
 class QComboBox;
-class QEvent;
 class QLabel;
 
 namespace platform::ui {
@@ -50,7 +49,6 @@ protected:
     // The grid: no edit before a user is chosen; the organization columns checked as they are left.
     platform::ui::Answer beforeColEdit(platform::ui::RecordGrid& grid, int col, int keyAscii) override;
     platform::ui::Answer beforeColUpdate(platform::ui::RecordGrid& grid, int col, const QVariant& oldValue) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     // A default row clears the user's other defaults in its own unit.
     void writeWithRecord(platform::ui::DataControl& dat, platform::ui::WriteUnit& unit) override;
     // A button goes straight to the verb (no row check first).
@@ -69,7 +67,7 @@ private:
     bool mbUserIsExcluded(const QString& user) const;
     void cboUser_Click();
     void cboUser_Change(const QString& text);
-    void cboUser_Enter();
+    void cboUser_Enter(int index);
     bool mbUserChangeRefused();
     void mOLA_ClearOtherDefaults(platform::engine::Database& db, const QString& user);
     void mOLA_ShowClearedDefaults(const QString& user);

@@ -1,6 +1,7 @@
 #include "access/frmUsersAndGroups.h"
 
 #include "access/UserAdministration.h"
+#include "access/UserBox.h"
 #include "access/frmLogonAndPassword.h"
 #include "foundation/AppDatabase.h"
 #include "foundation/Configuration.h"
@@ -27,7 +28,6 @@
 
 #include <QComboBox>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -157,9 +157,7 @@ frmUsersAndGroups::frmUsersAndGroups(QWidget* parent) : ShellDialog(ScreenGuard:
 
     connect(cboUser->lineEdit(), &QLineEdit::textEdited, this, [this] { cboUser_Change(); });
     connect(cboUser, &QComboBox::activated, this, [this] { cboUser_Click(); });
-    // Keys reach the box through the combo or straight to its text.
-    cboUser->installEventFilter(this);
-    cboUser->lineEdit()->installEventFilter(this);
+    gUserBox_ChooseOnEnter(cboUser, [this](int index) { mChooseUser(index); });
     connect(cmdUser_New, &QPushButton::clicked, this, [this] { cmdUser_New_Click(); });
     connect(cmdUser_Delete, &QPushButton::clicked, this, [this] { cmdUser_Delete_Click(); });
     connect(cmdUser_ChangePassword, &QPushButton::clicked, this, [this] { cmdUser_ChangePassword_Click(); });
@@ -432,20 +430,6 @@ void frmUsersAndGroups::mChooseUser(int index)
         cboUser->setEditText(cboUser->itemText(index));
     mbFilling = false;
     cboUser_Click();
-}
-
-bool frmUsersAndGroups::eventFilter(QObject* watched, QEvent* event)
-{
-    if ((watched == cboUser || watched == cboUser->lineEdit()) && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            const int index = giComboBox_FindItem(cboUser, cboUser->currentText(), false, 0, QStringLiteral("Left"));
-            if (index >= 0)
-                mChooseUser(index);
-            return true;
-        }
-    }
-    return ShellDialog::eventFilter(watched, event);
 }
 
 // ---- commands ------------------------------------------------------------------------------------

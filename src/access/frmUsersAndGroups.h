@@ -60,7 +60,6 @@ protected:
     void firstActivation() override;
     // Escape leaves the screen open; the close box closes it.
     void reject() override {}
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool mbPopulate_cboUser(bool vbBypassListindex);

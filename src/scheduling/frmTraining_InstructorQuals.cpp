@@ -67,7 +67,7 @@ QList<Column> historyColumns()
         {.caption = "Description", .width = 3300, .locked = true},
         {.caption = "*Date Taught", .field = "pih_date_course_taught", .width = 1200, .mask = "##/##/####", .format = "mm/dd/yyyy", .copy = true},
         {.caption = "Hours Taught", .field = "pih_hours_taught", .width = 900, .format = "General Number", .copy = true},
-        {.caption = "Level", .field = "pih_level", .width = 1700, .dropDown = "ddtInstructor_qualification_levels"},
+        {.caption = "Level", .field = "pih_level", .width = 1700, .dropDown = "ddtInstructor_qualification_levels", .autoDropDown = true},
         {.caption = "Comments", .field = "pih_comments", .width = 1400, .button = true, .copy = true},
     };
     return c + auditColumns(QStringLiteral("pih"));
@@ -81,7 +81,8 @@ QList<Column> qualsColumns()
         {.caption = "*Risk", .field = "piq_course_risk_type", .width = 700},
         {.caption = "Description", .width = 3300, .locked = true},
         {.caption = "*Expiration", .field = "piq_expiration_date", .width = 1200, .mask = "##/##/####", .format = "mm/dd/yyyy", .copy = true},
-        {.caption = "Level", .field = "piq_level", .width = 1700, .dropDown = "ddtInstructor_qualification_levels", .copy = true},
+        {.caption = "Level", .field = "piq_level", .width = 1700, .dropDown = "ddtInstructor_qualification_levels",
+         .autoDropDown = true, .copy = true},
         {.caption = "Comments", .field = "piq_comments", .width = 2300, .button = true, .copy = true},
     };
     return c + auditColumns(QStringLiteral("piq"));
@@ -235,7 +236,6 @@ frmTraining_InstructorQuals::frmTraining_InstructorQuals(QWidget* parent) : Reco
         for (int c = grid->columnCount() - 4; c < grid->columnCount(); ++c)
             grid->column(c)->setVisible(false);
     }
-    grdtTeachingHistory->columns().column(kHLevel)->setAutoDropDown(true);
 
     mHistory = &addPair(datTeachingHistory, grdtTeachingHistory);
     mHistory->msAuditPrefix = QStringLiteral("pih");

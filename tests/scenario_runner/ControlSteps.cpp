@@ -391,6 +391,8 @@ void chooseTab(QTabBar* bar, const QString& caption)
                 bar->setCurrentIndex(i);
                 return;
             }
+            // A list left open elsewhere closes as the press lands outside it.
+            closePopupsOutside(bar);
             QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, shown.center());
             return;
         }

@@ -52,7 +52,8 @@ void GridCellEditor::type(QChar ch)
     const bool starting = !active();
     if (starting && !begin(ch.unicode()))
         return;
-    // A list opened on the cell left its text whole for the first key to replace.
+    // A list opened on the cell, or a refusal of a code, left its text whole for the first key to
+    // replace.
     QString typed = starting || mReplacing ? QString() : text();
     if (!c->editMask().isEmpty()) {
         const InputMask mask(c->editMask(), QLatin1Char(' '));
@@ -139,7 +140,10 @@ void GridCellEditor::openList(int col)
     const bool starting = !active();
     if (starting && !begin(0))
         return;
-    mReplacing = starting;
+    if (starting)
+        mReplacing = true;
+    else
+        selectWhole();
     mView.placeDropDown(*c->dropDown(), col);
 }
 
@@ -169,8 +173,19 @@ void GridCellEditor::show(const QString& text, bool all)
 
 void GridCellEditor::refused()
 {
+    const GridColumn* c = mView.column(mView.col());
+    mReplacing = c && c->dropDown();
     if (auto* masked = qobject_cast<MaskedEdit*>(mView.editorWidget()))
         masked->selectAll();
+    selectWhole();
+}
+
+void GridCellEditor::selectWhole()
+{
+    if (!textWhole())
+        return;
+    if (auto* line = qobject_cast<QLineEdit*>(mView.editorWidget()))
+        line->selectAll();
 }
 
 void GridCellEditor::retype(QChar typed, Qt::KeyboardModifiers modifiers)

@@ -81,8 +81,9 @@ public:
     // Esc: the row edit decides what it takes back; an open list only closes.
     void pressEscape();
     // The column's list opens for the current cell (its edit begun). A list that begins the edit
-    // (Alt+Down on a cell not in edit) leaves the cell's text whole: the first key typed replaces it,
-    // the keys after it add to it, and the list follows.
+    // (Alt+Down on a cell not in edit), or opens on a refused text not touched since, leaves the
+    // cell's text whole: the first key typed replaces it, the keys after it add to it, and the list
+    // follows.
     void openList(int col);
     // An auto drop-down column's list opens on a typed key and follows the cell's text.
     void listFollowsTyping();
@@ -90,14 +91,21 @@ public:
     // The row edit's text shown in the open editor (a plain one only, unless all: a masked one
     // follows its own).
     void show(const QString& text, bool all);
-    // A refused text stays for correcting, selected whole: a masked editor's caret after its last
-    // slot would leave the correction typed next no room.
+    // A refused text stays for correcting, selected whole where the correction typed next replaces
+    // it: a masked editor's caret after its last slot would leave it no room, and a code refused in a
+    // drop-down cell is typed anew, whether the keys come to the editor, to the grid or through the
+    // list opened on it.
     void refused();
+    // A text whole for the next key to replace shows selected in the open editor: as it is refused,
+    // as a list opens on it, and as the editor takes the focus again (the control clicked to leave
+    // the cell, or a box over the window, took the selection away).
+    void selectWhole();
     // The window changed the character of a key typed in the open editor: the editor types that one.
     void retype(QChar typed, Qt::KeyboardModifiers modifiers);
     // A key on its way to the open editor as retyped: the key table has had it.
     bool passing() const { return mPassing; }
-    // The cell's text is its value as the list opened on it: no key typed since.
+    // The cell's text is whole for the next key to replace: its value as the list opened on it, or
+    // a code refused there, no key typed since.
     bool textWhole() const { return mReplacing && active(); }
 
     // Hands the list of one of the grid's columns the key to write into the cell it opens for (to no
@@ -115,7 +123,7 @@ public:
 private:
     View& mView;
     bool mPassing = false;
-    bool mReplacing = false; // the next key typed replaces the cell's text (openList)
+    bool mReplacing = false; // the next key typed replaces the cell's text (openList, refused)
 };
 
 // The current cell's edit as code outside the grid reaches it (RecordGrid::cellEdit()): its begin

@@ -267,7 +267,10 @@ bool GridDelegate::eventFilter(QObject* object, QEvent* event)
             QStyledItemDelegate::eventFilter(object, event);
             if (!mGrid->cellEdit().active())
                 mGrid->leave(static_cast<QFocusEvent*>(event)->reason());
-            return false;
+            // Refused, the cell gave its plain editor the focus back: the editor was never left, and
+            // keeps the text as the refusal selected it (a masked one sees to this itself).
+            auto* editor = static_cast<QWidget*>(object);
+            return mGrid->cellEdit().active() && editor->window()->focusWidget() == editor && !qobject_cast<MaskedEdit*>(editor);
         }
     }
     // The open editor lies on its cell: a double-click in it is the grid's DblClick, as on any
@@ -862,6 +865,9 @@ bool RecordGrid::setCurrentCell(int row, int col) { return moveTo(row, col); }
 bool RecordGrid::setRefusedCol(int col)
 {
     const bool moved = setCol(col);
+    // A row's check refusing the text in edit there leaves it as the cell's own check does.
+    if (mCellEditor.active() && mPosition.col() == col)
+        mCellEditor.refused();
     // The sideways scroll is the grid's: the refused cell shows with its message now.
     if (isVisible())
         scrollTo(mModel->index(mPosition.row(), mPosition.col()));
@@ -1313,6 +1319,11 @@ void RecordGrid::leave(Qt::FocusReason reason)
 void RecordGrid::focusInEvent(QFocusEvent* event)
 {
     QTableView::focusInEvent(event);
+    // Given the focus while its open editor holds a refused code (a click elsewhere left the grid,
+    // and the refusal brought the user back), the grid takes the keys and the code typed next
+    // replaces it: the editor shows it selected once the window system is through with the change.
+    if (mCellEditor.textWhole() && mDelegate->editor())
+        QTimer::singleShot(0, this, [this] { mCellEditor.selectWhole(); });
     if (event->reason() != Qt::PopupFocusReason)
         emit gotFocus();
 }

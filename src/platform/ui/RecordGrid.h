@@ -93,7 +93,8 @@ public:
     bool goToAddNewRow();
     // A check refused the cell of the column: it becomes the current cell and shows with the
     // check's message, scrolled into view though a move or a write holds the grid where it stood
-    // sideways (the hold's end shows it again); false when the cell left refused the move.
+    // sideways (the hold's end shows it again); a text in edit there stays for correcting as the
+    // cell's own check leaves it (GridCellEditor::refused); false when the cell left refused the move.
     bool setRefusedCol(int col);
 
     // The row edit the grid shows (its data control's; none without one): what the current row

@@ -251,6 +251,49 @@ TEST(GridCellEditor, AListOpenedOnTheCellLetsTheFirstKeyReplaceItsText)
     }
 }
 
+// A code a drop-down cell refused stays selected whole, and the first key typed replaces it, come it
+// to the grid or through the list opened on it; a refused text typed into since has the key go on
+// after it. A refused cell without a list keeps its caret.
+TEST(GridCellEditor, TheFirstKeyAfterARefusedCodeReplacesIt)
+{
+    struct Case {
+        const char* name;
+        std::function<void(GridCellEditor&)> after;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"refused, then typed", [](GridCellEditor&) {}, "E"},
+        {"refused, then the list", [](GridCellEditor& e) { e.openList(1); }, "E"},
+        {"refused, typed into, then the list",
+         [](GridCellEditor& e) {
+             e.setText(QStringLiteral("JX"));
+             e.openList(1);
+         },
+         "JXE"},
+    };
+    for (const Case& c : cases) {
+        View view;
+        view.current = 1;
+        GridCellEditor editor(view);
+        editor.type(QLatin1Char('J'));
+        editor.type(QLatin1Char('Z'));
+        editor.refused();
+        EXPECT_EQ(view.editor->selectedText(), "JZ") << c.name;
+        c.after(editor);
+        editor.type(QLatin1Char('E'));
+        EXPECT_EQ(editor.text(), c.text) << c.name;
+    }
+
+    View plain;
+    GridCellEditor editor(plain);
+    editor.type(QLatin1Char('J'));
+    editor.type(QLatin1Char('Z'));
+    editor.refused();
+    EXPECT_FALSE(plain.editor->hasSelectedText());
+    editor.type(QLatin1Char('K'));
+    EXPECT_EQ(editor.text(), "JZK");
+}
+
 // Enter picks from the open list and leaves the cell's edit open (the pick's text is checked as the
 // cell ends); with no list open, it ends the edit and the row holds the text. Esc with the list
 // open only closes the list; the next Esc takes the cell back.
