@@ -81,8 +81,7 @@ QList<Column> qualsColumns()
         {.caption = "*Risk", .field = "piq_course_risk_type", .width = 700},
         {.caption = "Description", .width = 3300, .locked = true},
         {.caption = "*Expiration", .field = "piq_expiration_date", .width = 1200, .mask = "##/##/####", .format = "mm/dd/yyyy", .copy = true},
-        {.caption = "Level", .field = "piq_level", .width = 1700, .dropDown = "ddtInstructor_qualification_levels",
-         .autoDropDown = true, .copy = true},
+        {.caption = "Level", .field = "piq_level", .width = 1700, .dropDown = "ddtInstructor_qualification_levels", .copy = true},
         {.caption = "Comments", .field = "piq_comments", .width = 2300, .button = true, .copy = true},
     };
     return c + auditColumns(QStringLiteral("piq"));
