@@ -8,10 +8,13 @@
 #include "platform/ui/RecordGrid.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -45,6 +48,8 @@ BigDatabase& big()
 }
 
 const char* const kQuery = "SELECT * FROM persons ORDER BY p_last_name, p_person_id";
+const QList<QPair<QString, QString>> kFiveColumns{{"*Person ID", "p_person_id"}, {"Last Name", "p_last_name"}, {"First Name", "p_first_name"},
+                                                  {"State-NWCG", "p_state_nwcg"}, {"Quals Updated", "p_quals_updated"}};
 
 // A grid of the given columns (caption, field) on a data control over the query.
 void bind(ui::DataControl& dat, ui::RecordGrid& grid, const QList<QPair<QString, QString>>& columns)
@@ -61,8 +66,7 @@ void BM_GridOpenAndScrollToEnd(benchmark::State& state)
     for (auto _ : state) {
         ui::DataControl dat;
         ui::RecordGrid grid;
-        bind(dat, grid, {{"*Person ID", "p_person_id"}, {"Last Name", "p_last_name"}, {"First Name", "p_first_name"},
-                         {"State-NWCG", "p_state_nwcg"}, {"Quals Updated", "p_quals_updated"}});
+        bind(dat, grid, kFiveColumns);
         grid.resize(800, 600);
         dat.refresh();
         grid.show();
@@ -91,6 +95,44 @@ void BM_GridPageThroughAll(benchmark::State& state)
     benchmark::DoNotOptimize(visible);
 }
 BENCHMARK(BM_GridPageThroughAll)->Unit(benchmark::kMillisecond);
+
+// The 5-column grid shown and paged through a screenful at a time to its last row (the scroll
+// bar's page step: the grid's keys name no paging key), each screenful painted: every cell painted
+// is remembered for what its row's write is judged by. Counted: the pages, and the resident memory
+// the paging added (MB), read from the system before the first page and after the last.
+qint64 residentKb()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
+void BM_GridPagedThroughPainted(benchmark::State& state)
+{
+    for (auto _ : state) {
+        ui::DataControl dat;
+        ui::RecordGrid grid;
+        bind(dat, grid, kFiveColumns);
+        grid.resize(800, 600);
+        dat.refresh();
+        grid.show();
+        grid.grab();
+        const qint64 before = residentKb();
+        QScrollBar* bar = grid.verticalScrollBar();
+        int pages = 0;
+        while (bar->value() < bar->maximum()) {
+            bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+            grid.grab();
+            ++pages;
+        }
+        state.counters["pages"] = pages;
+        state.counters["added_MB"] = static_cast<double>(residentKb() - before) / 1024.0;
+        benchmark::DoNotOptimize(grid.cellText(kRows - 1, "Last Name"));
+    }
+}
+BENCHMARK(BM_GridPagedThroughPainted)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A drop-down list over every person opened under its box, as a name search combo opens it.
 void BM_DropDownOpenOnAllRows(benchmark::State& state)

@@ -222,30 +222,25 @@ void RowLedger::joined(qint64 key)
         it->second.flags |= Seen;
 }
 
-void RowLedger::rebase(qint64 key, const QVariant* stored)
+void RowLedger::baseWhole(qint64 key, const QVariant* row, unsigned char flag)
 {
-    if (cells() == 0)
-        return;
-    Entry& e = entry(key);
-    quint64* base = cellsOf(e);
-    for (size_t c = 0; c < cells(); ++c)
-        base[c] = digestOf(stored[mFieldOfCell[c]]);
-    e.flags |= Seen;
-}
-
-void RowLedger::written(qint64 key, const QVariant* row)
-{
-    if (!row) {
-        forget(key);
-        return;
-    }
     if (cells() == 0)
         return;
     Entry& e = entry(key);
     quint64* base = cellsOf(e);
     for (size_t c = 0; c < cells(); ++c)
         base[c] = digestOf(row[mFieldOfCell[c]]);
-    e.flags |= WrittenHere;
+    e.flags |= flag;
+}
+
+void RowLedger::rebase(qint64 key, const QVariant* stored) { baseWhole(key, stored, Seen); }
+
+void RowLedger::written(qint64 key, const QVariant* row)
+{
+    if (row)
+        baseWhole(key, row, WrittenHere);
+    else
+        forget(key);
 }
 
 void RowLedger::written(qint64 key, const quint64* digests)

@@ -157,6 +157,8 @@ private:
     // The row's entry, made (cells without a base) when it has none.
     Entry& entry(qint64 key);
     void erase(std::unordered_map<qint64, Entry>::iterator it);
+    // Every cell of the row takes these values, and the row the flag.
+    void baseWhole(qint64 key, const QVariant* row, unsigned char flag);
     bool agreeCells(const quint64* base, const QVariant* values) const;
     // Rows added here known by their digests alone (written here, nothing else), by runs of keys in
     // the order added: a bulk add is one run, cells() digests a row without a node of its own. Any

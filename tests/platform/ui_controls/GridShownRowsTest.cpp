@@ -559,12 +559,16 @@ TEST_F(ShownBlocks, RandomSequencesMatchTheModel)
             }
             return false;
         };
-        // The rows the grid keeps: its selection and its current row; a cell without a base
-        // takes what is stored now (the grid told its rows when they joined, nothing changed since).
-        const auto kept = [&] {
+        const auto selectedKeys = [&] {
             std::set<qint64> keys;
             for (const engine::Bookmark& b : grid->selection().bookmarks())
                 keys.insert(b.key);
+            return keys;
+        };
+        // The rows the grid keeps: its selection and its current row; a cell without a base
+        // takes what is stored now (the grid told its rows when they joined, nothing changed since).
+        const auto kept = [&] {
+            std::set<qint64> keys = selectedKeys();
             if (const engine::Bookmark current = grid->bookmark(); current.valid)
                 keys.insert(current.key);
             return keys;
@@ -659,12 +663,8 @@ TEST_F(ShownBlocks, RandomSequencesMatchTheModel)
             } else if (what < 70) { // the selected rows deleted
                 if (grid->selection().bookmarks().isEmpty())
                     continue;
-                std::set<qint64> selected;
-                for (const engine::Bookmark& b : grid->selection().bookmarks())
-                    selected.insert(b.key);
-                bool changed = false;
-                for (const qint64 key : selected)
-                    changed = changed || changedSinceBase(key);
+                const std::set<qint64> selected = selectedKeys();
+                const bool changed = std::any_of(selected.begin(), selected.end(), changedSinceBase);
                 const int before = count();
                 const int error = failure([&] { grid->deleteSelected(); });
                 expectJudged(error, changed, selected, "delete of the selected rows");
@@ -678,12 +678,8 @@ TEST_F(ShownBlocks, RandomSequencesMatchTheModel)
             } else if (what < 80) { // a statement writes the selected rows, checked first in its unit
                 if (grid->selection().bookmarks().isEmpty())
                     continue;
-                std::set<qint64> selected;
-                for (const engine::Bookmark& b : grid->selection().bookmarks())
-                    selected.insert(b.key);
-                bool changed = false;
-                for (const qint64 key : selected)
-                    changed = changed || changedSinceBase(key);
+                const std::set<qint64> selected = selectedKeys();
+                const bool changed = std::any_of(selected.begin(), selected.end(), changedSinceBase);
                 const int error = failure([&] {
                     engine::Transaction tx(db.workspace());
                     dat->recordset().checkUnchanged(grid->selection().bookmarks());
