@@ -1279,11 +1279,17 @@ bool DataControl::eventFilter(QObject* watched, QEvent* event)
 void DataControl::boxComesIntoSight(QWidget* box)
 {
     for (const auto& b : mBindings) {
-        if (b->widget != box || b->field.isEmpty() || mRow.boxChanged(b->box) || !mRs || mNewRowShown || mRs->editMode() != eng::dbEditNone)
+        if (b->widget != box || b->field.isEmpty() || mRow.boxChanged(b->box) || !mRs || mNewRowShown || mRs->editMode() != eng::dbEditNone ||
+            mRs->bof() || mRs->eof())
             continue;
-        // What it shows is the record as read now, and that is what the user reads.
-        fillBinding(*b);
-        boxesShown({box});
+        // The user reads the field only where the box shows the record as it is held now (a box
+        // the program filled otherwise, or a record read again since, shows no field of it).
+        try {
+            if (b->property.read(b->widget) == shownValue(mRs->value(b->field), b->property))
+                boxesShown({box});
+        } catch (const eng::RaisedError&) {
+            // A row deleted elsewhere shows nothing of it.
+        }
     }
 }
 
