@@ -12,6 +12,7 @@
 #include <cstring>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace platform::engine {
 
@@ -1980,12 +1981,13 @@ void Recordset::Impl::deleteAsReadAll(const QList<Bookmark>& rows)
 {
     // Every row as read (as a clone shows it) before anything goes: the first delete re-reads the rest.
     std::vector<int> positions;
+    std::unordered_set<int> taken;
     std::vector<std::pair<qint64, std::vector<QVariant>>> asRead;
     for (const Bookmark& b : rows) {
         const int p = b.valid ? keys->position(b.key) : -1;
         if (p < 0)
             fail(err::NotValidBookmark, standardDescription(err::NotValidBookmark), "Delete");
-        if (std::find(positions.begin(), positions.end(), p) != positions.end())
+        if (!taken.insert(p).second)
             continue;
         std::vector<QVariant> values;
         if (!rowAsRead(p, values))

@@ -15,7 +15,16 @@ bool GridSelection::contains(int row) const
     if (mSelected.isEmpty())
         return false;
     const eng::Bookmark b = mView.bookmarkAt(row);
-    return b.valid && mSelected.contains(b);
+    return b.valid && mSelectedKeys.contains(b.key);
+}
+
+void GridSelection::select(QList<eng::Bookmark> selection)
+{
+    mSelected = std::move(selection);
+    mSelectedKeys.clear();
+    mSelectedKeys.reserve(mSelected.size());
+    for (const eng::Bookmark& b : std::as_const(mSelected))
+        mSelectedKeys.insert(b.key);
 }
 
 void GridSelection::changed()
@@ -27,10 +36,10 @@ void GridSelection::changed()
 bool GridSelection::set(const QList<eng::Bookmark>& selection)
 {
     const QList<eng::Bookmark> old = mSelected;
-    mSelected = selection;
+    select(selection);
     const bool accepted = mView.selectionAccepted();
     if (!accepted)
-        mSelected = old;
+        select(old);
     changed();
     return accepted;
 }
@@ -38,35 +47,43 @@ bool GridSelection::set(const QList<eng::Bookmark>& selection)
 bool GridSelection::selectRows(const QList<int>& rows, bool add)
 {
     QList<eng::Bookmark> selection = add ? mSelected : QList<eng::Bookmark>();
+    QSet<qint64> in = add ? mSelectedKeys : QSet<qint64>();
     for (int r : rows) {
         const eng::Bookmark b = mView.bookmarkAt(r);
         if (!b.valid)
             return false;
-        if (add && selection.contains(b))
+        if (add && in.remove(b.key)) {
             selection.removeAll(b);
-        else
+        } else {
             selection.append(b);
+            in.insert(b.key);
+        }
     }
     return set(selection);
 }
 
 void GridSelection::add(const eng::Bookmark& bookmark)
 {
-    if (bookmark.valid && !mSelected.contains(bookmark))
+    if (bookmark.valid && !mSelectedKeys.contains(bookmark.key)) {
         mSelected.append(bookmark);
+        mSelectedKeys.insert(bookmark.key);
+    }
     changed();
 }
 
 void GridSelection::removeAt(int index)
 {
-    if (index >= 0 && index < mSelected.size())
-        mSelected.removeAt(index);
+    if (index >= 0 && index < mSelected.size()) {
+        QList<eng::Bookmark> left = mSelected;
+        left.removeAt(index);
+        select(std::move(left));
+    }
     changed();
 }
 
 void GridSelection::clear()
 {
-    mSelected.clear();
+    select({});
     changed();
 }
 
@@ -104,11 +121,16 @@ void GridSelection::pressSelector(int row, Qt::KeyboardModifiers keys)
     const int anchor = mView.rowOfBookmark(mAnchor);
     if ((keys & Qt::ShiftModifier) && anchor >= 0 && anchor < rows) {
         QList<eng::Bookmark> selection = mBase;
+        QSet<qint64> in;
+        for (const eng::Bookmark& b : std::as_const(selection))
+            in.insert(b.key);
         const int step = row >= anchor ? 1 : -1;
         for (int r = anchor;; r += step) {
             const eng::Bookmark b = mView.bookmarkAt(r);
-            if (b.valid && !selection.contains(b))
+            if (b.valid && !in.contains(b.key)) {
                 selection.append(b);
+                in.insert(b.key);
+            }
             if (r == row)
                 break;
         }
@@ -132,7 +154,7 @@ bool GridSelection::follow(const eng::Bookmark& current)
         now.append(current);
     if (now == mSelected)
         return false;
-    mSelected = now;
+    select(now);
     mView.showSelection();
     return true;
 }
@@ -147,14 +169,14 @@ bool GridSelection::dropGone()
     // A highlight goes with its row.
     if (kept.isEmpty())
         mPosition.keepHighlight(false);
-    mSelected = kept;
+    select(kept);
     mView.showSelection();
     return !kept.isEmpty();
 }
 
 void GridSelection::forget()
 {
-    mSelected.clear();
+    select({});
     mAnchor = {};
     mBase.clear();
     mSelectorSelection.clear();

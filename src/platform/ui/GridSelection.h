@@ -85,7 +85,10 @@ private:
 
     View& mView;
     GridPosition& mPosition;
+    // The rows selected, in order, and their keys (what a paint of each row asks).
+    void select(QList<engine::Bookmark> selection);
     QList<engine::Bookmark> mSelected;
+    QSet<qint64> mSelectedKeys;
     bool mSelectorHeld = false;
     engine::Bookmark mAnchor;                   // the row selector last clicked without Shift
     QList<engine::Bookmark> mBase;              // the rows selected beside the anchor's, kept by Shift
