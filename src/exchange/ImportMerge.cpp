@@ -819,30 +819,20 @@ void gImport_Backup(eng::Database& db, const QString& backupPath, const std::fun
     // what is found here an import that died left.
     const QStringList work{part, platform::runtime::gsWorkFile_Journal(part)};
     platform::runtime::gbWorkFiles_Remove(work);
-    // The installation's from its first byte: VACUUM INTO fills the empty file it is given.
+    // The installation's from its first byte: the copy fills the empty file it is given.
     if (const QString why = platform::runtime::gsShare_CreateFile(part, platform::runtime::ShareRole::Data); !why.isEmpty())
         throw eng::RaisedError(75, platform::runtime::gsWorkFile_CreateRefusal(part, why));
     try {
-        // How far the copy has come: the bytes of the work file of those of the database.
-        std::optional<eng::StatementTurns> turns;
-        if (progress) {
-            const qint64 total = QFileInfo(db.name()).size();
-            turns.emplace(db, [&progress, part, total](qint64) {
-                progress(std::min(QFileInfo(part).size(), total), total);
-            });
-        }
-        // The copy's pages go to its file as they are made: nobody reads it before it is whole, and
-        // kept in memory they would grow with the database.
-        eng::SpillEarly spill(db);
-        db.execute(eng::SqlFragment("VACUUM INTO ?", {part}));
+        // The file's bytes as they are: nobody else writes the database while the import holds it,
+        // and building every table and index anew (VACUUM INTO) cost several times the copy.
+        db.copyFileTo(part, progress);
     } catch (const eng::RaisedError& e) {
-        // The backup is named, not its work file nor the database copied; SQLite gives back the room
-        // of a copy that failed, so its disk is the one with less room than the copy needs.
+        // The backup is named, not its work file nor the database copied; the full disk is the one
+        // with less room left than the whole copy needs.
         qint64 needed = 0;
         if (e.number() == 3026) {
             try {
-                needed = db.lookup(eng::SqlFragment("SELECT page_size * (page_count - freelist_count) FROM "
-                                                    "pragma_page_size, pragma_page_count, pragma_freelist_count"))
+                needed = db.lookup(eng::SqlFragment("SELECT page_size * page_count FROM pragma_page_size, pragma_page_count"))
                              .toLongLong();
             } catch (const eng::RaisedError&) {
                 // Unknown: the disk's room alone decides.

@@ -72,9 +72,10 @@ bool gbImport_IsProtectedTable(const QString& table);
 
 namespace zefra::exchange {
 
-// A copy of the open database through SQLite (the database stays open, exclusively held or not),
-// put in place of `backupPath` only when whole. The backup is the program's own: a link, a FIFO, a
-// folder or a hard link at its name is refused with 75, named, never followed nor replaced.
+// A copy of the open database's file, byte for byte (the database stays open, exclusively held or
+// not; no other connection commits into the copy), put in place of `backupPath` only when whole.
+// The backup is the program's own: a link, a FIFO, a folder or a hard link at its name is refused
+// with 75, named, never followed nor replaced.
 // `progress`, when given, hears the bytes written so far of the database's size.
 void gImport_Backup(platform::engine::Database& db, const QString& backupPath,
                     const std::function<void(qint64 done, qint64 total)>& progress = {});

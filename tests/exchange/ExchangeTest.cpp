@@ -783,8 +783,9 @@ TEST_F(Exchange, IndividualExportWithoutATableIsAFailure)
     EXPECT_EQ(count(target, "SELECT count(*) FROM tbl_zefra_persons"), 0);
 }
 
-// The import's backup is the installation's from its first byte: every write into it and its journal
-// finds the group's mode, so one left by a killed import is not readable by other accounts either.
+// The import's backup is the installation's from its first byte: its work file has the group's mode
+// whenever a stretch of it has been written, and so has anything SQLite writes beside it, so one left
+// by a killed import is not readable by other accounts either.
 TEST_F(Exchange, TheImportBackupIsTheGroupsWhileItIsWritten)
 {
     const QString folder = QFileInfo(paths["dst"]).absolutePath();
@@ -794,10 +795,16 @@ TEST_F(Exchange, TheImportBackupIsTheGroupsWhileItIsWritten)
     {
         testsupport::WriteModeWatch watch;
         target = eng::DBEngine::instance().openDatabase(paths["dst"]);
-        gImport_Backup(target, QDir(folder).filePath(QStringLiteral("Zefra_BU.mdb")));
+        const QString backup = QDir(folder).filePath(QStringLiteral("Zefra_BU.mdb"));
+        QStringList partModes;
+        gImport_Backup(target, backup, [&](qint64, qint64) {
+            partModes << testsupport::fileMode(backup + QStringLiteral(".part")).section(u' ', 2);
+        });
         ::umask(umaskBefore);
+        ASSERT_FALSE(partModes.isEmpty());
+        for (const QString& mode : partModes)
+            EXPECT_EQ(mode, QStringLiteral("gid %1 mode 0660").arg(group));
         const QList<testsupport::WriteModeWatch::Seen> seen = watch.of(folder, QStringLiteral("Zefra_BU.mdb"));
-        EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const auto& s) { return s.write && s.path.endsWith(u".part"); }));
         for (const auto& s : seen) {
             EXPECT_EQ(s.mode, 0660u) << s.path.toStdString() << (s.write ? " written" : " opened");
             EXPECT_EQ(s.group, group) << s.path.toStdString();

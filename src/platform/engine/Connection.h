@@ -332,6 +332,12 @@ QString diskFullDescription(const QString& file, const QString& shownAs = QStrin
 // is, SQLite's temporary folder is the full one and the last file is named.
 QString diskFullDescription(const QStringList& files);
 
+// The file of the database `db` holds (a read transaction of its own open, outside any write of its
+// own) copied byte for byte into `destination`, read through SQLite's own handle, and synced.
+// `progress` hears the bytes copied of all. SQLite's result code; `message` says what failed.
+int copyOwnDatabaseFile(sqlite3* db, const QString& destination, const std::function<void(qint64, qint64)>& progress,
+                        QString& message);
+
 // The SQLite settings of every engine connection: flags for sqlite3_open_v2, then applySettings on
 // the open handle (busy waits, cache, rollback journal). Measurements against plain SQLite use them
 // too, so that both sides run alike.

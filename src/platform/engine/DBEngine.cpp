@@ -405,18 +405,23 @@ void vacuumInto(EngineState& state, RawDb& from, const QString& destination, con
     }
 }
 
-// The file of a database that a connection holds for itself (its exclusive lock kept: nobody writes
-// it and no journal waits to be played back) copied byte for byte into `destination` and synced: a
-// plain copy's cost, where SQLite's backup copies page by page through both caches. `source` is read
-// through a handle that stays open as long as the connection: closing a handle on the file would let
-// go of SQLite's locks. SQLite's result code; `message` says what failed.
+// The file of a database that a connection holds for itself (its exclusive lock kept, or a read
+// transaction of its own open: nobody writes it and no journal waits to be played back) copied byte
+// for byte into `destination` and synced: a plain copy's cost, where SQLite's backup copies page by
+// page through both caches and VACUUM INTO builds every table and index anew. `source` is read through
+// a handle that stays open as long as the connection: closing a handle on the file would let go of
+// SQLite's locks; without one (-1) the file is read through SQLite's own handle. SQLite's result code;
+// `message` says what failed.
 int copyHeldFile(sqlite3* db, int source, const QString& destination, const PageProgress& progress, QString& message)
 {
     const qint64 pageSize = pragmaInt(db, "PRAGMA page_size");
     const qint64 pages = pragmaInt(db, "PRAGMA page_count");
     const qint64 size = pageSize * pages;
     QFile out(destination);
-    if (source < 0 || pageSize <= 0) {
+    sqlite3_file* own = nullptr;
+    if (source < 0 && sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &own) != SQLITE_OK)
+        own = nullptr;
+    if ((source < 0 && (!own || !own->pMethods)) || pageSize <= 0) {
         message = QStringLiteral("the database file cannot be read");
         return SQLITE_IOERR;
     }
@@ -436,10 +441,20 @@ int copyHeldFile(sqlite3* db, int source, const QString& destination, const Page
         // Within the kernel where it can; read and written here where it cannot (another file system).
         loff_t from = done;
         loff_t to = done;
-        ssize_t moved = ::copy_file_range(source, &from, out.handle(), &to, static_cast<size_t>(want), 0);
-        if (moved < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+        ssize_t moved = own ? -1 : ::copy_file_range(source, &from, out.handle(), &to, static_cast<size_t>(want), 0);
+        if (own || (moved < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))) {
             buffer.resize(static_cast<qsizetype>(want));
-            moved = ::pread(source, buffer.data(), static_cast<size_t>(want), done);
+            if (own) {
+                const int rc = own->pMethods->xRead(own, buffer.data(), static_cast<int>(want), done);
+                if (rc != SQLITE_OK) {
+                    message = rc == SQLITE_IOERR_SHORT_READ ? QStringLiteral("the database file is shorter than its pages")
+                                                            : QString::fromUtf8(sqlite3_errstr(rc));
+                    return rc;
+                }
+                moved = want;
+            } else {
+                moved = ::pread(source, buffer.data(), static_cast<size_t>(want), done);
+            }
             // A write that stops short (a disk filling up) is followed by one that says why.
             for (ssize_t written = 0; moved > 0 && written < moved;) {
                 const ssize_t n = ::pwrite(out.handle(), buffer.constData() + written, static_cast<size_t>(moved - written),
@@ -553,6 +568,16 @@ void moveOver(EngineState& state, const QString& source, const QString& destinat
 }
 
 } // namespace
+
+int detail::copyOwnDatabaseFile(sqlite3* db, const QString& destination, const std::function<void(qint64, qint64)>& progress,
+                                QString& message)
+{
+    const qint64 pageSize = pragmaInt(db, "PRAGMA page_size");
+    PageProgress bytes;
+    if (progress)
+        bytes = [&progress, pageSize](qint64 pages, qint64 total) { progress(pages * pageSize, total * pageSize); };
+    return copyHeldFile(db, -1, destination, bytes, message);
+}
 
 void DBEngine::compactDatabase(const QString& source, const QString& destination)
 {

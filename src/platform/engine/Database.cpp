@@ -454,6 +454,26 @@ QVariant Database::lookup(const SqlFragment& query)
     return Connection::column(stmt, 0);
 }
 
+void Database::copyFileTo(const QString& destination, const std::function<void(qint64, qint64)>& progress)
+{
+    auto& c = conn("CopyFile");
+    const QString where = QStringLiteral("Database.CopyFile");
+    // Pages this connection has changed may still be in its cache, not in the file.
+    if (!sqlite3_get_autocommit(c.handle()))
+        c.fail(err::CannotOpen,
+               QStringLiteral("Cannot copy '%1' to '%2': a transaction of its own is open.").arg(name(), destination), where);
+    // A statement that has given its row and is not reset keeps the read transaction, and with it the
+    // shared lock that no commit of another connection passes.
+    Stmt hold = c.prepare(QStringLiteral("SELECT count(*) FROM main.sqlite_master"), where);
+    c.step(hold, where, Op::Read);
+    QString message;
+    const int rc = detail::copyOwnDatabaseFile(c.handle(), destination, progress, message);
+    if ((rc & 0xff) == SQLITE_FULL)
+        c.fail(3026, detail::diskFullDescription(destination), where);
+    if (rc != SQLITE_OK)
+        c.fail(err::CannotOpen, QStringLiteral("Cannot copy '%1' to '%2': %3").arg(name(), destination, message), where);
+}
+
 bool Database::readRows(const SqlFragment& query, const std::function<bool(const StoredRow&)>& row)
 {
     auto& c = conn("OpenRecordset");
@@ -838,9 +858,6 @@ void Workspace::commitTrans()
     const QString where = QStringLiteral("Workspace.CommitTrans");
     if (!mState || mState->level == 0)
         mEngine->fail(err::NoTransaction, standardDescription(err::NoTransaction), where);
-    // A job asked to end commits nothing: its unit rolls back.
-    if (detail::unitStoppedByEnd())
-        mEngine->fail(err::InvalidArgument, detail::interruptedDescription(), where);
     const int level = mState->level;
     for (auto& c : mState->live()) {
         if (c->txDepth != level)

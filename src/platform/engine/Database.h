@@ -92,6 +92,13 @@ public:
     // them, until `row` returns false (false then).
     bool readRows(const SqlFragment& query, const std::function<bool(const StoredRow&)>& row);
 
+    // A copy of this database's file, byte for byte, in `destination` (an empty file made for it; the
+    // copy is synced): a plain copy's cost, where VACUUM INTO builds every table and index anew. It is
+    // taken inside a read transaction of this connection, so that no other connection commits into it
+    // meanwhile. `progress` hears the bytes copied of all. 3049 within a write of this connection, or
+    // when the copy fails; 3026 when the disk is full.
+    void copyFileTo(const QString& destination, const std::function<void(qint64 done, qint64 total)>& progress = {});
+
     // Names from data: the table or column as the schema writes it, or error 3078 / 3265.
     QString checkTable(const QString& name);
     QString checkColumn(const QString& table, const QString& column);

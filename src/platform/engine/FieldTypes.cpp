@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 namespace platform::engine {
 
@@ -63,6 +64,29 @@ bool toReal(const QVariant& value, double& out)
     else if (value.canConvert<double>() && value.typeId() != QMetaType::QDate && value.typeId() != QMetaType::QDateTime)
         out = value.toDouble(&ok);
     return ok && std::isfinite(out);
+}
+
+// The text in the shape given ('d' a digit, any other character itself), its runs of digits as
+// numbers into `parts`; false when the text has another shape.
+bool isoDigits(const QString& text, std::u16string_view shape, int* parts)
+{
+    if (text.size() != static_cast<qsizetype>(shape.size()))
+        return false;
+    const QChar* c = text.constData();
+    int part = 0;
+    for (size_t i = 0; i < shape.size(); ++i) {
+        const char16_t u = c[i].unicode();
+        if (shape[i] != u'd') {
+            if (u != shape[i])
+                return false;
+            ++part;
+            continue;
+        }
+        if (u < u'0' || u > u'9')
+            return false;
+        parts[part] = parts[part] * 10 + (u - u'0');
+    }
+    return true;
 }
 
 QVariant parseDateText(const QString& raw)
@@ -176,25 +200,23 @@ QString toIsoDateTime(const QDateTime& dateTime)
 
 QVariant fromIsoText(const QString& text)
 {
+    // The stored forms read digit by digit: the format parser costs a microsecond or more a date,
+    // which a long report pays on every row, and for a date with its time it looks the local time
+    // zone up again and again, tens of microseconds a value, which an import pays on every row.
+    int parts[6] = {0, 0, 0, 0, 0, 0};
     if (text.size() == 10) {
-        // The stored form read digit by digit: the format parser costs a microsecond or more a
-        // date, which a long report pays on every row.
-        const QChar* c = text.constData();
-        int parts[3] = {0, 0, 0};
-        bool plain = c[4] == u'-' && c[7] == u'-';
-        for (int i = 0, part = 0; plain && i < 10; ++i) {
-            if (i == 4 || i == 7) {
-                ++part;
-                continue;
-            }
-            const char16_t u = c[i].unicode();
-            plain = u >= u'0' && u <= u'9';
-            parts[part] = parts[part] * 10 + (u - u'0');
-        }
-        const QDate date = plain ? QDate(parts[0], parts[1], parts[2]) : QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+        const QDate date = isoDigits(text, u"dddd-dd-dd", parts) ? QDate(parts[0], parts[1], parts[2])
+                                                                 : QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
         if (date.isValid())
             return date;
     } else if (text.size() == 19) {
+        if (isoDigits(text, u"dddd-dd-dd dd:dd:dd", parts)) {
+            const QDate date(parts[0], parts[1], parts[2]);
+            const QTime time(parts[3], parts[4], parts[5]);
+            // A local time that a change to summer time skips is no time: the parser's answer then.
+            if (const QDateTime dt(date, time); date.isValid() && time.isValid() && dt.isValid())
+                return dt;
+        }
         const QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         if (dt.isValid())
             return dt;

@@ -287,6 +287,61 @@ TEST_F(Files, AnotherProgramReadingOrWritingHoldsTheDatabase)
     EXPECT_EQ(engine.openDatabase(path(QStringLiteral("copy.db"))).lookup("SELECT count(*) FROM scratch").toInt(), 3);
 }
 
+// An open database's file copied byte for byte: its own bytes, counted as they go; never beside a
+// write of its own connection, nor beside another program's write that has begun changing the file.
+TEST_F(Files, AnOpenDatabaseIsCopiedByteForByte)
+{
+    engine.setBusyTimeoutMs(100);
+    const auto bytesOf = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray original = bytesOf(app);
+    Database db = engine.openDatabase(app);
+    const QString copy = path(QStringLiteral("copy.db"));
+    const auto emptyFile = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    };
+    ASSERT_TRUE(emptyFile(copy));
+    qint64 lastDone = 0;
+    qint64 lastTotal = 0;
+    db.copyFileTo(copy, [&](qint64 done, qint64 total) {
+        EXPECT_GE(done, lastDone);
+        lastDone = done;
+        lastTotal = total;
+    });
+    EXPECT_EQ(lastTotal, original.size());
+    EXPECT_EQ(lastDone, lastTotal);
+    EXPECT_EQ(bytesOf(copy), original);
+    EXPECT_EQ(engine.openDatabase(copy).lookup("SELECT count(*) FROM big").toInt(), 20);
+
+    // Within a transaction of its own: changed pages may not be in the file yet.
+    ASSERT_TRUE(emptyFile(copy));
+    {
+        Workspace ws = db.workspace();
+        Transaction tx(ws);
+        db.execute("INSERT INTO big VALUES ('mine')");
+        EXPECT_EQ(errorOf([&] { db.copyFileTo(copy); }), 3049);
+    }
+    EXPECT_EQ(QFileInfo(copy).size(), 0);
+
+    // Another program's write that has begun putting its pages into the file holds it: no copy.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(app).constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA cache_size = 1; BEGIN; INSERT INTO big SELECT x FROM big; INSERT INTO big SELECT x FROM big;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_NE(errorOf([&] { db.copyFileTo(copy); }), 0);
+    EXPECT_EQ(QFileInfo(copy).size(), 0);
+    ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    // Once it is over (rolled back, its free pages may keep what it wrote).
+    db.copyFileTo(copy);
+    EXPECT_EQ(bytesOf(copy), bytesOf(app));
+    EXPECT_EQ(engine.openDatabase(copy).lookup("SELECT count(*) FROM big").toInt(), 20);
+}
+
 // A snapshot only reads its source, beside those who have it open (where a compact refuses), and
 // copies its links as they are without opening what they name.
 TEST_F(Files, ASnapshotCopiesADatabaseOthersHaveOpen)

@@ -1,5 +1,7 @@
 #include "EngineFixture.h"
 
+#include <ctime>
+
 using namespace platform::engine;
 
 namespace {
@@ -188,6 +190,27 @@ TEST_F(Types, DatesAndYesNoAreStoredAsTheFileFormatSays)
     EXPECT_EQ(raw.value(QStringLiteral("yn_raw")).toInt(), 0);
     // ISO text sorts and compares as dates do.
     EXPECT_EQ(db.lookup(SqlFragment("SELECT count(*) FROM t WHERE dt >= ?", {QDate(2023, 7, 4)})).toInt(), 2);
+}
+
+// Stored dates and times read back as the format parser reads them, in a time zone with summer time:
+// the hour its start skips is no time, an hour its end repeats is one, and a malformed text is none.
+TEST_F(Types, StoredDateTimesReadAsTheParserReadsThem)
+{
+    qputenv("TZ", "America/New_York");
+    ::tzset();
+    for (const char* stored : {"2023-07-04 09:05:00", "2021-03-14 02:30:00", "2021-11-07 01:30:00", "2021-01-01 24:00:00",
+                               "2021-02-29 10:00:00", "0000-01-01 00:00:00", "9999-12-31 23:59:59", "2021-01-01T10:00:00",
+                               "2021-01-01 10:00:0x", "2021-1-01 10:00:00 "}) {
+        const QString text = QString::fromLatin1(stored);
+        const QDateTime parsed = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QVariant read = fromIsoText(text);
+        EXPECT_EQ(read.isValid(), parsed.isValid()) << stored;
+        if (parsed.isValid()) {
+            EXPECT_EQ(read.toDateTime(), parsed) << stored;
+        }
+    }
+    EXPECT_EQ(fromIsoText(QStringLiteral("2024-02-29")).toDate(), QDate(2024, 2, 29));
+    EXPECT_FALSE(fromIsoText(QStringLiteral("2023-02-29")).isValid());
 }
 
 TEST_F(Types, TextComparesWithoutRegardToCase)
