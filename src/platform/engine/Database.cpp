@@ -462,6 +462,18 @@ void Database::copyFileTo(const QString& destination, const std::function<void(q
     if (!sqlite3_get_autocommit(c.handle()))
         c.fail(err::CannotOpen,
                QStringLiteral("Cannot copy '%1' to '%2': a transaction of its own is open.").arg(name(), destination), where);
+    // A database in WAL mode keeps committed pages beside its file: they go into it first, all of
+    // them, or nothing is copied.
+    {
+        Stmt mode = c.prepare(QStringLiteral("PRAGMA main.journal_mode"), where);
+        if (c.step(mode, where, Op::Read) == SQLITE_ROW && c.column(mode, 0).toString().compare(u"wal", Qt::CaseInsensitive) == 0) {
+            Stmt checkpoint = c.prepare(QStringLiteral("PRAGMA main.wal_checkpoint(TRUNCATE)"), where);
+            if (c.step(checkpoint, where, Op::Read) != SQLITE_ROW || sqlite3_column_int(checkpoint, 0) != 0)
+                c.fail(err::CannotOpen,
+                       QStringLiteral("Cannot copy '%1' to '%2': its write-ahead log could not be written into it.").arg(name(), destination),
+                       where);
+        }
+    }
     // A statement that has given its row and is not reset keeps the read transaction, and with it the
     // shared lock that no commit of another connection passes.
     Stmt hold = c.prepare(QStringLiteral("SELECT count(*) FROM main.sqlite_master"), where);
@@ -858,6 +870,9 @@ void Workspace::commitTrans()
     const QString where = QStringLiteral("Workspace.CommitTrans");
     if (!mState || mState->level == 0)
         mEngine->fail(err::NoTransaction, standardDescription(err::NoTransaction), where);
+    // A job asked to end commits nothing: its unit rolls back.
+    if (detail::unitStoppedByEnd())
+        mEngine->fail(err::InvalidArgument, detail::interruptedDescription(), where);
     const int level = mState->level;
     for (auto& c : mState->live()) {
         if (c->txDepth != level)

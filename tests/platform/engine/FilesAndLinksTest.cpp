@@ -342,6 +342,34 @@ TEST_F(Files, AnOpenDatabaseIsCopiedByteForByte)
     EXPECT_EQ(engine.openDatabase(copy).lookup("SELECT count(*) FROM big").toInt(), 20);
 }
 
+// A database left in WAL mode, its committed rows still in the log beside it: the copy holds every
+// row (the log written into the file first), or none is made; never a copy that lacks them.
+TEST_F(Files, AnOpenDatabaseInWalModeIsCopiedWithEveryRowOrNotAtAll)
+{
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(app).constData(), &writer, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_db_config(writer, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    ASSERT_EQ(sqlite3_exec(writer,
+                           "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; "
+                           "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 50) INSERT INTO big SELECT 'wal' FROM s;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(writer);
+    ASSERT_GT(QFileInfo(app + QStringLiteral("-wal")).size(), 0);
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "opened read-only" : "opened to write");
+        Database db = engine.openDatabase(app, false, readOnly);
+        const QString copy = path(QStringLiteral("copy.db"));
+        QFile::remove(copy);
+        const int error = errorOf([&] { db.copyFileTo(copy); });
+        if (error == 0)
+            EXPECT_EQ(engine.openDatabase(copy, false, true).lookup("SELECT count(*) FROM big WHERE x = 'wal'").toInt(), 50);
+        else
+            EXPECT_FALSE(QFileInfo(copy).size() > 0 && QFileInfo(copy).size() < QFileInfo(app).size());
+        db.close();
+    }
+}
+
 // A snapshot only reads its source, beside those who have it open (where a compact refuses), and
 // copies its links as they are without opening what they name.
 TEST_F(Files, ASnapshotCopiesADatabaseOthersHaveOpen)
