@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <optional>
 
 #include <unistd.h>
@@ -113,9 +114,11 @@ template <typename Fill>
 void writeExportFile(eng::Database& db, const QString& file, Fill fill)
 {
     namespace rt = platform::runtime;
-    // A file chosen through a link stays a link: the export replaces the file it names, its work
-    // file beside that one.
-    const QString target = rt::gsFile_ReplaceTarget(file);
+    // A file chosen through a link to an ordinary file stays a link: the export replaces the file it
+    // names, its work file beside that one. A database in use, by whatever name, is refused before
+    // anything is written, and nobody opens the file until the export is in its place.
+    const std::unique_ptr<eng::ReplacedFile> taken = eng::DBEngine::instance().takeReplacedFile(file);
+    const QString target = taken->target();
     // The work file is ours alone: a missing folder is named, not the work file.
     const QString folder = QFileInfo(target).absolutePath();
     if (!QFileInfo(folder).isDir())
@@ -174,7 +177,7 @@ void writeExportFile(eng::Database& db, const QString& file, Fill fill)
         throw;
     }
     try {
-        gExchange_ReplaceWithPart(part, target);
+        gExchange_ReplaceWithPart(part, target, taken.get());
     } catch (...) {
         removePart();
         throw;

@@ -55,7 +55,7 @@ QStringList gExchange_Tables(eng::Database& db, const QString& schema)
     return joined.isNull() ? QStringList() : joined.toString().split(kRowSep);
 }
 
-void gExchange_ReplaceWithPart(const QString& part, const QString& file)
+void gExchange_ReplaceWithPart(const QString& part, const QString& file, eng::ReplacedFile* taken)
 {
     namespace rt = platform::runtime;
     // The work file as it was made, through a descriptor of its own: anything put at its name since
@@ -67,9 +67,10 @@ void gExchange_ReplaceWithPart(const QString& part, const QString& file)
         throw eng::RaisedError(kPathFileAccess, QStringLiteral("Path/File access error: cannot move '%1': %2.")
                                                     .arg(part, rt::gsSystemReason(work.error)));
     // The new file keeps the mode of the one it replaces, and its owner and group where this account
-    // may give them (a group it is no member of stays the folder's).
+    // may give them (a group it is no member of stays the folder's); never those of a file a link put
+    // at the name since names.
     struct stat old = {};
-    if (::stat(QFile::encodeName(file).constData(), &old) == 0 && S_ISREG(old.st_mode)) {
+    if (::lstat(QFile::encodeName(file).constData(), &old) == 0 && S_ISREG(old.st_mode)) {
         if (::fchown(work.fd, old.st_uid, old.st_gid) != 0 && ::fchown(work.fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
             // The folder's group, which the work file has, stays.
         }
@@ -78,7 +79,7 @@ void gExchange_ReplaceWithPart(const QString& part, const QString& file)
     ::close(work.fd);
     // One rename over the old file: until it is done the old file stays whole, and at no moment is
     // neither there.
-    if (platform::runtime::gFile_Rename(part, file) != 0) {
+    if ((taken ? taken->replaceWith(part) : platform::runtime::gFile_Rename(part, file)) != 0) {
         const QString refusal = gsExchange_WriteRefusal(file, false);
         platform::runtime::gbWorkFiles_Remove({part});
         if (!refusal.isEmpty())

@@ -5,6 +5,10 @@
 #include <QList>
 #include <QString>
 
+namespace platform::engine {
+class ReplacedFile;
+}
+
 // What the exchange reads of a table's columns: names, declared types and defaults, in order.
 namespace zefra::exchange {
 
@@ -22,7 +26,9 @@ QStringList gExchange_Tables(platform::engine::Database& db, const QString& sche
 
 // A finished "<file>.part" put in place of the file by one rename over it, keeping the mode (and the
 // owner and group, where it may) of the file it replaces: the file is replaced whole or not at all.
-void gExchange_ReplaceWithPart(const QString& part, const QString& file);
+// `taken`: the file the user chose, as taken for the replacement (DBEngine::takeReplacedFile), whose
+// rename it makes.
+void gExchange_ReplaceWithPart(const QString& part, const QString& file, platform::engine::ReplacedFile* taken = nullptr);
 
 // Why `file` cannot be written where it lies, naming it and the place that refuses: its folder takes
 // no new file (the work file, the journal) or, with checkFile, the file itself takes no write. Empty

@@ -1,14 +1,13 @@
 #include "exchange/RossExport.h"
 
 #include "exchange/ExchangeFiles.h"
-#include "platform/runtime/SharedFiles.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/SavedFile.h"
 
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QSet>
 
 #include <array>
@@ -485,11 +484,11 @@ RossWritten gRoss_WriteDocument(eng::Database& db, const QStringList& personIds,
 RossWritten gRoss_WriteDocumentFile(const QString& path, eng::Database& db, const QStringList& personIds,
                                     const RossExportOptions& options, const QDateTime& now)
 {
-    QSaveFile file(path);
-    if (const QString why = platform::runtime::gsShare_OpenSaveFile(file, platform::runtime::ShareRole::Data); !why.isEmpty())
+    eng::SavedFile file(path);
+    if (const QString why = file.open(); !why.isEmpty())
         throw eng::RaisedError(75, QStringLiteral("The file %1 could not be written: %2").arg(path, why));
-    const RossWritten written = gRoss_WriteDocument(db, personIds, options, now, file);
-    if (const QString why = platform::runtime::gsSaveFile_Commit(file); !why.isEmpty())
+    const RossWritten written = gRoss_WriteDocument(db, personIds, options, now, file.device());
+    if (const QString why = file.commit(); !why.isEmpty())
         throw eng::RaisedError(75, QStringLiteral("The file %1 could not be written: %2").arg(path, why));
     return written;
 }
@@ -515,12 +514,12 @@ RossPathCheck gRoss_CheckPath(const QString& chosen)
 
 void gRoss_WriteFile(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (const QString why = platform::runtime::gsShare_OpenSaveFile(file, platform::runtime::ShareRole::Data); !why.isEmpty())
+    eng::SavedFile file(path);
+    if (const QString why = file.open(); !why.isEmpty())
         throw eng::RaisedError(75, QStringLiteral("The file %1 could not be written: %2").arg(path, why));
-    if (file.write(bytes) != bytes.size())
-        throw eng::RaisedError(75, QStringLiteral("The file %1 could not be written: %2").arg(path, file.errorString()));
-    if (const QString why = platform::runtime::gsSaveFile_Commit(file); !why.isEmpty())
+    if (file.device().write(bytes) != bytes.size())
+        throw eng::RaisedError(75, QStringLiteral("The file %1 could not be written: %2").arg(path, file.device().errorString()));
+    if (const QString why = file.commit(); !why.isEmpty())
         throw eng::RaisedError(75, QStringLiteral("The file %1 could not be written: %2").arg(path, why));
 }
 

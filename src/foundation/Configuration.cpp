@@ -1,7 +1,9 @@
 #include "foundation/Configuration.h"
 
 #include "foundation/ErrorReporting.h"
+#include "foundation/Globals.h"
 #include "foundation/Sound.h"
+#include "platform/engine/DBEngine.h"
 #include "platform/engine/Database.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Prompts.h"
@@ -29,6 +31,9 @@ void gConfigurePlatform()
                                            QStringLiteral("CORVANTIS_REGISTRY_READONLY")});
     platform::ui::setApplicationTitle(QStringLiteral("Zefra"));
     platform::engine::setAfterTransactionFailureReport([](std::exception_ptr failure) { gError_Report(failure); });
+    // No export, saved report or text is ever put in the place of one of these, by any name.
+    platform::engine::setInstallationDatabases(
+        [] { return QStringList{gsApplicationMdb, gsReportsMdb, gsReportsMdb_Working, gsWorkGroupMdw}; });
     platform::ui::RecordGrid::setRefusalSound([] { gSound_Beep(1); });
 }
 

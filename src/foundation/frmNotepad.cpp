@@ -2,9 +2,9 @@
 
 #include "foundation/FormHelpers.h"
 #include "foundation/ReportsInterface.h"
+#include "platform/engine/SavedFile.h"
 #include "platform/reports/ReportOutput.h"
 #include "platform/runtime/Clock.h"
-#include "platform/runtime/SharedFiles.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Prompts.h"
@@ -18,7 +18,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace zefra {
@@ -84,10 +83,10 @@ void frmNotepad::mSaveAs()
                    ui::OKOnly | ui::Exclamation, QStringLiteral("Save As"));
         return;
     }
-    QSaveFile copy(chosen.path);
-    QString why = platform::runtime::gsShare_OpenSaveFile(copy, platform::runtime::ShareRole::Data);
+    platform::engine::SavedFile copy(chosen.path);
+    QString why = copy.open();
     if (why.isEmpty())
-        why = copy.write(mBytes) != mBytes.size() ? copy.errorString() : platform::runtime::gsSaveFile_Commit(copy);
+        why = copy.device().write(mBytes) != mBytes.size() ? copy.device().errorString() : copy.commit();
     if (!why.isEmpty())
         ui::msgBox(QStringLiteral("The file %1 could not be written: %2").arg(QDir::toNativeSeparators(chosen.path), why),
                    ui::OKOnly | ui::Critical, QStringLiteral("Save As"));

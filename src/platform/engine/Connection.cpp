@@ -252,6 +252,12 @@ bool LockFile::othersWaiting() const
     return ::fcntl(mLock.fd(), F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
 }
 
+void LockFile::removeAndRelease()
+{
+    mLock.removeAndRelease();
+    mWaitingMarked = false;
+}
+
 void LockFile::release()
 {
     mLock.release();
@@ -1022,6 +1028,15 @@ QString transactionHeldOn()
             return conn->path();
     }
     return QString();
+}
+
+QStringList openDatabaseFiles()
+{
+    QStringList files;
+    const std::lock_guard<std::mutex> hold(gOpenMutex);
+    for (const auto& open : gOpen)
+        files.append(open.first->path());
+    return files;
 }
 
 void Connection::detachLinks()

@@ -70,6 +70,10 @@ public:
     // <what stands there>, ...".
     QString refusal() const;
     void release();
+    // Whether the lock file was made by the acquire that holds it; a holder that made it may remove it
+    // as it lets go (removeAndRelease), and nobody takes a lock on the file once it is gone.
+    bool made() const { return mLock.made(); }
+    void removeAndRelease();
     // A mark that this process waits for the database's write lock (a record lock on one byte, apart
     // from the open's lock), and whether another process has set it.
     void markWaiting(bool waiting);
@@ -321,6 +325,9 @@ private:
 
 // The file of a database on which this thread holds a transaction open, or an empty text.
 QString transactionHeldOn();
+
+// The files of the databases open in this process, by any engine or thread, as they were opened.
+QStringList openDatabaseFiles();
 
 // The description of a write that found its disk full (SQLite's "database or disk is full"), naming
 // the disk by the folder of the file written, or by SQLite's temporary folder when the file's own

@@ -305,16 +305,24 @@ int leaveWal(sqlite3* db)
     return rc;
 }
 
-// The lock file held, the file opened, out of WAL and SQLite's locks on it taken: SQLite's code of
-// the open. Fails with 70 while anybody has it.
-int takeHeld(EngineState& state, const QString& path, LockFile& lock, RawDb& held, const QString& where, int flags = 0)
+// The file opened, out of WAL and SQLite's locks on it taken: SQLite's code (busy while a connection
+// of any program reads or writes it past the busy timeout).
+int takeSqliteHold(EngineState& state, const QString& path, RawDb& held, int flags)
 {
-    takeLock(state, lock, path, true, false, where);
     int rc = openSource(path, state.busyTimeoutMs, held, flags);
     if (rc == SQLITE_OK)
         rc = leaveWal(held.db);
     if (rc == SQLITE_OK)
         rc = takeSqliteLocks(held.db);
+    return rc;
+}
+
+// The lock file held, the file opened, out of WAL and SQLite's locks on it taken: SQLite's code of
+// the open. Fails with 70 while anybody has it.
+int takeHeld(EngineState& state, const QString& path, LockFile& lock, RawDb& held, const QString& where, int flags = 0)
+{
+    takeLock(state, lock, path, true, false, where);
+    const int rc = takeSqliteHold(state, path, held, flags);
     if (isBusy(rc))
         state.fail(err::PermissionDenied, inUseDescription(path), where);
     return rc;
@@ -739,6 +747,110 @@ std::unique_ptr<TakenDatabase> DBEngine::takeDatabase(const QString& path)
     takeForOneself(*mState, path, held->lock, db, where);
     held->db = std::exchange(db.db, nullptr);
     return std::unique_ptr<TakenDatabase>(new TakenDatabase(mState, std::move(held)));
+}
+
+// ---- ReplacedFile -----------------------------------------------------------------------------
+
+namespace {
+
+std::function<QStringList()>& installationDatabases()
+{
+    static std::function<QStringList()> files;
+    return files;
+}
+
+// The database among `files` that the entry `entry` is, by any of its names; "" when none.
+QString sameFileAmong(const struct stat& entry, const QStringList& files)
+{
+    for (const QString& file : files) {
+        struct stat st = {};
+        if (!file.isEmpty() && ::stat(QFile::encodeName(file).constData(), &st) == 0 && st.st_dev == entry.st_dev &&
+            st.st_ino == entry.st_ino)
+            return file;
+    }
+    return {};
+}
+
+} // namespace
+
+void setInstallationDatabases(std::function<QStringList()> files) { installationDatabases() = std::move(files); }
+
+struct ReplacedFile::Held {
+    QString target;
+    int folder = -1; // the folder the file lay in when it was taken
+    LockFile lock;
+    RawDb db; // SQLite's locks on the file
+    ~Held()
+    {
+        sqlite3_close_v2(std::exchange(db.db, nullptr));
+        // A lock file made for the replacement goes with it: nobody had the file open.
+        if (lock.made())
+            lock.removeAndRelease();
+        if (folder >= 0)
+            ::close(folder);
+    }
+};
+
+ReplacedFile::ReplacedFile(std::unique_ptr<Held> held) : mHeld(std::move(held)) {}
+ReplacedFile::~ReplacedFile() = default;
+
+QString ReplacedFile::target() const { return mHeld->target; }
+
+int ReplacedFile::replaceWith(const QString& work)
+{
+    const QFileInfo placed(work);
+    const QFileInfo replaced(mHeld->target);
+    if (mHeld->folder < 0)
+        return ENOENT;
+    if (placed.absolutePath() != replaced.absolutePath())
+        return EXDEV;
+    return runtime::gFile_RenameAt(mHeld->folder, placed.fileName(), replaced.fileName());
+}
+
+std::unique_ptr<ReplacedFile> DBEngine::takeReplacedFile(const QString& chosen)
+{
+    const QString where = QStringLiteral("DBEngine.ReplaceFile");
+    auto held = std::make_unique<ReplacedFile::Held>();
+    const QFileInfo end(runtime::gsFile_ReplaceTarget(chosen));
+    held->target = end.absoluteFilePath();
+    // Named as chosen, and by the file in use where the name is not that file's own.
+    const auto inUse = [&](const QString& kind, const QString& file) {
+        const QString named = inUseDescription(chosen);
+        return file == chosen ? named : named.chopped(1) + QStringLiteral(": it is the %1 '%2'.").arg(kind, file);
+    };
+    // A folder that is not there holds nothing to replace; the writer says so.
+    held->folder = ::open(QFile::encodeName(end.absolutePath()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct stat st = {};
+    if (held->folder < 0 || ::fstatat(held->folder, QFile::encodeName(end.fileName()).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::unique_ptr<ReplacedFile>(new ReplacedFile(std::move(held)));
+    // Whatever name leads to it, a database this program or the installation works on stays.
+    QStringList databases = detail::openDatabaseFiles();
+    if (installationDatabases())
+        databases += installationDatabases()();
+    if (const QString database = sameFileAmong(st, databases); !database.isEmpty())
+        mState->fail(err::PermissionDenied, inUse(QStringLiteral("database"), database), where);
+    if (!S_ISREG(st.st_mode))
+        return std::unique_ptr<ReplacedFile>(new ReplacedFile(std::move(held)));
+    // As a copy takes its target: nobody may have it open through an engine, nor any program in it.
+    switch (held->lock.acquire(held->target, true, false)) {
+    case 0:
+        break;
+    case 75:
+        mState->fail(75, held->lock.refusal(), where);
+    case err::ExclusivelyOpened:
+        mState->fail(err::PermissionDenied, inUse(QStringLiteral("file"), held->target), where);
+    default:
+        // No lock file can be made where no file can be: the write finds that and says so.
+        if (::faccessat(held->folder, ".", W_OK | X_OK, 0) == 0)
+            mState->fail(75, held->lock.refusal(), where);
+        break;
+    }
+    const int rc = takeSqliteHold(*mState, held->target, held->db, SQLITE_OPEN_NOFOLLOW);
+    if (isBusy(rc))
+        mState->fail(err::PermissionDenied, inUse(QStringLiteral("file"), held->target), where);
+    if (rc != SQLITE_OK)
+        sqlite3_close_v2(std::exchange(held->db.db, nullptr));
+    return std::unique_ptr<ReplacedFile>(new ReplacedFile(std::move(held)));
 }
 
 } // namespace platform::engine

@@ -4,6 +4,7 @@
 #include "platform/engine/EngineError.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -69,6 +70,35 @@ private:
     std::unique_ptr<Held> mHeld;
 };
 
+// A file the user chose (an export, a ROSS file, a report saved as PDF, a text saved as), taken to be
+// replaced whole by a finished file this program writes beside it (DBEngine::takeReplacedFile). While
+// it is held nobody opens the file through an engine (its lock file is held), and the finished file is
+// renamed into the folder the file lay in when it was taken, whatever that folder's path names by then.
+class ReplacedFile {
+public:
+    ~ReplacedFile();
+    ReplacedFile(const ReplacedFile&) = delete;
+    ReplacedFile& operator=(const ReplacedFile&) = delete;
+
+    // The file replaced: the one chosen, or the end of the chain of symbolic links it starts, so that
+    // a link to an ordinary file stays a link and every name of that file sees the new one.
+    QString target() const;
+    // Puts `work`, a finished file made in the target's folder, in the target's place in one rename,
+    // then syncs that folder (runtime::gFile_RenameAt). 0, else the errno.
+    int replaceWith(const QString& work);
+
+private:
+    friend class DBEngine;
+    struct Held;
+    explicit ReplacedFile(std::unique_ptr<Held> held);
+    std::unique_ptr<Held> mHeld;
+};
+
+// The databases of the installation the program works on (its application, reports and workgroup
+// files, as the program names them at the moment), open or not: a file the user chooses never
+// replaces one of them, by any of its names (DBEngine::takeReplacedFile). Set once by the program.
+void setInstallationDatabases(std::function<QStringList()> files);
+
 // The file of a database on which this thread holds a transaction open, or an empty text. While one
 // is open its lock makes every other workstation's save wait: nothing that waits for a person (a
 // question, a modal window) may run then.
@@ -124,6 +154,15 @@ public:
     // The database taken for this process alone (TakenDatabase): 70 while an engine has it open or a
     // connection of any program reads or writes it, past the busy timeout.
     std::unique_ptr<TakenDatabase> takeDatabase(const QString& path);
+    // The file the user chose, taken to be replaced whole (ReplacedFile). Refused, the file kept, with
+    // 70 when it is, by whatever name (a symbolic link, a second name, another spelling of its path), a
+    // database this process has open or one of the installation's ("Permission denied: '<chosen>' is
+    // in use: it is the database '<database>'."), or a file somebody has open, as a copy refuses a
+    // target in use: its lock file held by an engine, or SQLite's locks on it held by any program past
+    // the busy timeout ("Permission denied: '<chosen>' is in use.", and ": it is the file '<file>'"
+    // where the name leads to another); 75 when something else stands at its lock file's name. A file
+    // that is not there, or no database, is nobody's.
+    std::unique_ptr<ReplacedFile> takeReplacedFile(const QString& chosen);
 
     Errors& errors();
     int busyTimeoutMs() const;

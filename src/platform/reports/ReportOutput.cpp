@@ -1,6 +1,6 @@
 #include "platform/reports/ReportOutput.h"
 
-#include "platform/runtime/SharedFiles.h"
+#include "platform/engine/SavedFile.h"
 #include "platform/ui/LongJob.h"
 #include "platform/ui/Prompts.h"
 
@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QRect>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStandardPaths>
@@ -114,15 +113,16 @@ ReportDocument textDocument(const QString& title, const QString& text, QDate run
 
 bool writePdf(const ReportDocument& doc, const QString& path, QString* error, const ReportDocument::Progress& progress)
 {
-    QSaveFile file(path);
-    // Reports hold personal data and lie in the installation's shared folder.
-    if (const QString why = runtime::gsShare_OpenSaveFile(file, runtime::ShareRole::Data); !why.isEmpty()) {
+    // Reports hold personal data and lie in the installation's shared folder: the installation's group
+    // and a data file's mode.
+    engine::SavedFile file(path);
+    if (const QString why = file.open(); !why.isEmpty()) {
         if (error)
             *error = why;
         return false;
     }
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&file.device());
         // Fine enough that shapes drawn on its grid (the MaxiCode's hexagons) print as drawn.
         writer.setResolution(1200);
         writer.setTitle(doc.definition().title);
@@ -130,13 +130,13 @@ bool writePdf(const ReportDocument& doc, const QString& path, QString* error, co
         bool stopped = false;
         const auto counted = [&](int done, int pages) { return !progress || (stopped = !progress(done, pages)) == false; };
         if (!doc.render(writer, counted)) {
-            file.cancelWriting();
+            file.cancel();
             if (error)
                 *error = stopped ? QStringLiteral("The report was cancelled.") : QStringLiteral("The report could not be drawn.");
             return false;
         }
     }
-    if (const QString why = runtime::gsSaveFile_Commit(file); !why.isEmpty()) {
+    if (const QString why = file.commit(); !why.isEmpty()) {
         if (error)
             *error = why;
         return false;

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -54,11 +53,11 @@ QString gsFile_ReplaceTarget(const QString& path)
 
 namespace {
 
-// Syncs the folder at `path`: the names it holds go to its disk. 0, or the errno; a file system that
-// syncs no folder (or needs it not) answers EINVAL, which is no failure.
-int mSyncFolder(const QString& path)
+// Syncs the folder at `path` (within the folder `at`): the names it holds go to its disk. 0, or the
+// errno; a file system that syncs no folder (or needs it not) answers EINVAL, which is no failure.
+int mSyncFolder(const QString& path, int at = AT_FDCWD)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::openat(at, QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return errno;
     int error = 0;
@@ -105,13 +104,11 @@ int gFile_Rename(const QString& from, const QString& to, bool replace)
     return mSyncRenamed(to);
 }
 
-QString gsSaveFile_Commit(QSaveFile& file)
+int gFile_RenameAt(int folder, const QString& from, const QString& to)
 {
-    if (!file.commit())
-        return file.errorString();
-    // Through a link, QSaveFile replaces the file the link names.
-    const int error = mSyncRenamed(gsFile_ReplaceTarget(file.fileName()));
-    return error == 0 ? QString() : QString::fromLocal8Bit(::strerror(error));
+    if (::renameat(folder, QFile::encodeName(from).constData(), folder, QFile::encodeName(to).constData()) != 0)
+        return errno;
+    return mSyncFolder(QStringLiteral("."), folder);
 }
 
 QString gsShare_CreateFile(const QString& path, ShareRole role)
@@ -124,16 +121,6 @@ QString gsShare_CreateFile(const QString& path, ShareRole role)
     ::close(fd);
     if (!why.isEmpty())
         ::unlink(p.constData());
-    return why;
-}
-
-QString gsShare_OpenSaveFile(QSaveFile& file, ShareRole role)
-{
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    const QString why = gsShare_File(file.fileName(), role, static_cast<int>(file.handle()));
-    if (!why.isEmpty())
-        file.cancelWriting();
     return why;
 }
 

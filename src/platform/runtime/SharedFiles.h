@@ -4,8 +4,6 @@
 
 #include <optional>
 
-class QSaveFile;
-
 #include <sys/types.h>
 
 namespace platform::runtime {
@@ -30,11 +28,6 @@ QString gsShare_File(const QString& path, ShareRole role, int fd = -1, std::opti
 // writer is killed. Returns an empty text, or why (the file is then gone).
 QString gsShare_CreateFile(const QString& path, ShareRole role);
 
-// Opens a file to be replaced whole for writing and gives its work file the installation's group and
-// the mode of its role before anything is written. Returns an empty text, or why (nothing is then
-// left behind).
-QString gsShare_OpenSaveFile(QSaveFile& file, ShareRole role);
-
 // The file that a write replacing `path` whole (a work file renamed over it) must put in place: the
 // end of the chain of symbolic links `path` starts, so that a link, such as a workstation's
 // configuration naming an installation's, stays a link and every name of that file sees the change.
@@ -45,11 +38,12 @@ QString gsFile_ReplaceTarget(const QString& path);
 // Puts `from` in the place of `to` in one rename (`replace` false: only while nothing stands at `to`),
 // then syncs the folder `to` lies in, so that the new name outlives a power cut as the file, synced
 // before, does; a folder put in place is synced too, with the names it holds. 0, else the errno of
-// the rename or of the sync. Every file the program replaces by rename goes through here.
+// the rename or of the sync. Every file the program replaces by rename goes through here or through
+// gFile_RenameAt.
 int gFile_Rename(const QString& from, const QString& to, bool replace = true);
 
-// A file written whole through QSaveFile put in its place (the commit syncs the work file and renames
-// it over the file), its folder then synced as gFile_Rename syncs it. "" or why not.
-QString gsSaveFile_Commit(QSaveFile& file);
+// The same for a file replaced within one folder, given by a descriptor (O_PATH will do): `from` and
+// `to` are names in it, so that the rename lands in that folder whatever its path names by now.
+int gFile_RenameAt(int folder, const QString& from, const QString& to);
 
 } // namespace platform::runtime

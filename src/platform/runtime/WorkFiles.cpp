@@ -170,6 +170,7 @@ int WorkLock::acquire(const QString& path, bool exclusive, bool mayRead)
             mine.st_ino == there.st_ino) {
             mFd = file.fd;
             mError = 0;
+            mMade = file.made;
             return 0;
         }
         ::close(file.fd);
@@ -197,6 +198,7 @@ void WorkLock::release()
         return;
     ::close(mFd);
     mFd = -1;
+    mMade = false;
     mPath.clear();
 }
 

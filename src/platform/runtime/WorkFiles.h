@@ -78,6 +78,8 @@ public:
     int acquire(const QString& path, bool exclusive = true, bool mayRead = false);
     bool held() const { return mFd >= 0; }
     int fd() const { return mFd; }
+    // Whether the lock file held was made by this acquire.
+    bool made() const { return mMade; }
     // What stood at the path when the last acquire met it (gsOwnFile_Unfit); "" otherwise.
     const QString& unfit() const { return mUnfit; }
     // Why the last acquire failed, as the jobs tell it (error 75): "Path/File access error: cannot lock
@@ -93,6 +95,7 @@ private:
     int mFd = -1;
     int mError = 0;
     QString mUnfit;
+    bool mMade = false;
 };
 
 // Removes what a job that died left: `files` (gbWorkFiles_Remove), then the job's lock file

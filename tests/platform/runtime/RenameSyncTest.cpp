@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "platform/engine/SavedFile.h"
 #include "platform/runtime/SharedFiles.h"
 
 #include "support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -65,7 +65,7 @@ Inode inodeOf(const QString& path)
 
 // A file or folder put in place by rename outlives a power cut: once the rename is done, the folder
 // that holds the new name is synced (and a folder put in place, with the names it holds), whether the
-// rename replaces a file, takes a free name, or is QSaveFile's, through a link too.
+// rename replaces a file, takes a free name, or puts a file the user chose in place, through a link too.
 TEST(RenameSync, TheFolderIsSyncedOnceTheRenameIsDone)
 {
     QTemporaryDir dir;
@@ -78,10 +78,12 @@ TEST(RenameSync, TheFolderIsSyncedOnceTheRenameIsDone)
         return error == 0 ? QString() : QString::fromLocal8Bit(::strerror(error));
     };
     const auto saved = [](const QString& path) {
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write("the new file") != 12)
-            return file.errorString();
-        return rt::gsSaveFile_Commit(file);
+        platform::engine::SavedFile file(path);
+        if (const QString why = file.open(); !why.isEmpty())
+            return why;
+        if (file.device().write("the new file") != 12)
+            return file.device().errorString();
+        return file.commit();
     };
     const QString file = folder + QStringLiteral("/ZefraExp.mdb");
     const QString registry = folder + QStringLiteral("/registry.reg");
@@ -106,8 +108,8 @@ TEST(RenameSync, TheFolderIsSyncedOnceTheRenameIsDone)
         {"a folder put in place: the folder itself",
          [&] { return QDir(installed).removeRecursively() && QDir().mkpath(staged) && write(staged + QStringLiteral("/Zefra.mdb"), "the new file"); },
          [&] { return renamed(staged, installed); }, holdsTheNewFile(installed + QStringLiteral("/Zefra.mdb")), installed},
-        {"a file QSaveFile writes", [&] { return write(file, "the old file"); }, [&] { return saved(file); }, holdsTheNewFile(file), folder},
-        {"a file QSaveFile writes through a link: the folder of the file linked",
+        {"a file the user chose written whole", [&] { return write(file, "the old file"); }, [&] { return saved(file); }, holdsTheNewFile(file), folder},
+        {"a file the user chose written whole through a link: the folder of the file linked",
          [&] { return write(linked, "the old file") && QFile::link(linked, via); }, [&] { return saved(via); },
          holdsTheNewFile(linked), other},
     };
