@@ -61,16 +61,22 @@ void bind(ui::DataControl& dat, ui::RecordGrid& grid, const QList<QPair<QString,
     grid.setDataControl(&dat);
 }
 
+// The 5-column grid over every row, shown and painted once.
+void showFiveColumns(ui::DataControl& dat, ui::RecordGrid& grid)
+{
+    bind(dat, grid, kFiveColumns);
+    grid.resize(800, 600);
+    dat.refresh();
+    grid.show();
+    grid.grab();
+}
+
 void BM_GridOpenAndScrollToEnd(benchmark::State& state)
 {
     for (auto _ : state) {
         ui::DataControl dat;
         ui::RecordGrid grid;
-        bind(dat, grid, kFiveColumns);
-        grid.resize(800, 600);
-        dat.refresh();
-        grid.show();
-        grid.grab();
+        showFiveColumns(dat, grid);
         grid.scrollToBottom();
         grid.grab();
         benchmark::DoNotOptimize(grid.cellText(kRows - 1, "Last Name"));
@@ -114,11 +120,7 @@ void BM_GridPagedThroughPainted(benchmark::State& state)
     for (auto _ : state) {
         ui::DataControl dat;
         ui::RecordGrid grid;
-        bind(dat, grid, kFiveColumns);
-        grid.resize(800, 600);
-        dat.refresh();
-        grid.show();
-        grid.grab();
+        showFiveColumns(dat, grid);
         const qint64 before = residentKb();
         QScrollBar* bar = grid.verticalScrollBar();
         int pages = 0;
