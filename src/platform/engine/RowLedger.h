@@ -92,7 +92,6 @@ public:
     // none any more. Only fields some viewer shows are judged against a base; while no viewer has
     // said, every field compared is.
     void view(const void* viewer, std::vector<char> shown);
-    bool judged(size_t field) const { return mJudged[field] != 0; }
 
     bool empty() const { return mRows.empty() && mAddedLive == 0; }
     // Whether the row has a base here.
